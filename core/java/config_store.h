@@ -1,0 +1,32 @@
+// The configuration file config.json: where it lives, how it is read and written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/java/error.h"
+#include "core/java/records.h"
+
+namespace tarnix {
+
+Result<std::string> config_dir();
+Result<std::string> config_path();
+
+// The current configuration. A missing file gives the empty configuration; an
+// unparsable one gives it too, after a warning on standard error.
+Result<Config> load_config();
+Result<void> save_config(const Config& config);
+
+Result<Config> add_entry(const std::string& alias, JdkEntry entry);
+Result<Config> set_current_alias(const std::string& alias);
+Result<Config> remove_entry(const std::string& alias);
+Result<Config> upsert_entry(const std::string& alias, JdkEntry entry);
+
+// The written form of a configuration (exposed for tests and benchmarks).
+std::string serialize_config(const Config& config);
+
+// Parses the text of config.json. On failure, the error text is a one-line
+// description followed by " at line L column C".
+Expected<Config, std::string> parse_config(std::string_view text);
+
+}  // namespace tarnix

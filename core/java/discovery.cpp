@@ -1,0 +1,123 @@
+// Finding the JDKs installed in the usual places: the JavaSoft registry keys,
+// the process's JAVA_HOME and the vendors' install folders.
+#include "core/java/discovery.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/java/alias.h"
+#include "core/java/config_store.h"
+#include "core/java/environment.h"
+#include "core/java/inspect.h"
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+namespace tarnix {
+namespace {
+
+constexpr std::array<std::string_view, 4> kJavaSoftKeys = {
+    "SOFTWARE\\JavaSoft\\JDK",
+    "SOFTWARE\\JavaSoft\\Java Development Kit",
+    "SOFTWARE\\WOW6432Node\\JavaSoft\\JDK",
+    "SOFTWARE\\WOW6432Node\\JavaSoft\\Java Development Kit",
+};
+
+constexpr std::array<std::string_view, 14> kVendorFolders = {
+    "C:\\Program Files\\Microsoft",
+    "C:\\Program Files\\Java",
+    "C:\\Program Files\\Eclipse Adoptium",
+    "C:\\Program Files\\Eclipse Foundation",
+    "C:\\Program Files\\Zulu",
+    "C:\\Program Files\\Amazon Corretto",
+    "C:\\Program Files\\BellSoft",
+    "C:\\Program Files\\RedHat",
+    "C:\\Program Files\\Semeru",
+    "C:\\Program Files\\IBM",
+    "C:\\Program Files (x86)\\Java",
+    "C:\\Program Files (x86)\\Zulu",
+    "C:\\Program Files\\GraalVM",
+    "C:\\Program Files\\SapMachine",
+};
+
+// Every candidate folder, in the order of the sources.
+std::vector<std::string> gather_candidates() {
+  auto& p = platform::current();
+  std::vector<std::string> candidates = read_javasoft_homes();
+  if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) {
+    candidates.push_back(std::move(*home));
+  }
+  for (std::string_view folder : kVendorFolders) {
+    if (!p.metadata(folder)) continue;
+    candidates.emplace_back(folder);
+    auto entries = p.list_directory(folder);
+    if (!entries) continue;
+    for (auto& entry : *entries) {
+      auto info = p.metadata(entry);
+      if (info && info->is_directory) candidates.push_back(std::move(entry));
+    }
+  }
+  return candidates;
+}
+
+}  // namespace
+
+std::vector<std::string> read_javasoft_homes() {
+  auto& p = platform::current();
+  std::vector<std::string> homes;
+  for (std::string_view key_name : kJavaSoftKeys) {
+    auto key = p.open_key(platform::RegRoot::LocalMachine, key_name, platform::kKeyRead);
+    if (!key) continue;
+    auto names = (*key)->subkeys();
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      std::string sub_name(key_name);
+      sub_name += '\\';
+      sub_name += name;
+      auto sub = p.open_key(platform::RegRoot::LocalMachine, sub_name, platform::kKeyRead);
+      if (!sub) continue;
+      auto home = read_registry_text(**sub, "JavaHome");
+      if (home && !home->empty()) homes.push_back(std::move(*home));
+    }
+  }
+  return homes;
+}
+
+std::unordered_set<std::string> collect_configured_paths(
+    const std::unordered_map<std::string, JdkEntry>& versions) {
+  std::unordered_set<std::string> paths;
+  paths.reserve(versions.size());
+  for (const auto& [alias, entry] : versions) paths.insert(text::to_lower(entry.path));
+  return paths;
+}
+
+std::vector<DiscoveredJdk> discover_jdks() {
+  std::unordered_set<std::string> configured;
+  if (auto config = load_config()) configured = collect_configured_paths(config->versions);
+
+  std::vector<DiscoveredJdk> found;
+  std::unordered_set<std::string> seen;
+  for (const std::string& candidate : gather_candidates()) {
+    std::string path(text::trim_trailing_separators(candidate));
+    std::string key = text::to_lower(path);
+    if (!seen.insert(key).second) continue;
+    if (!check_jdk_root(path)) continue;
+    DiscoveredJdk jdk;
+    if (auto probe = probe_metadata(path)) {
+      jdk.detected_version = std::move(probe->version);
+      jdk.vendor = std::move(probe->vendor);
+    }
+    jdk.suggested_alias = suggest_alias(path, jdk.detected_version);
+    jdk.already_configured = configured.count(key) > 0;
+    jdk.path = std::move(path);
+    found.push_back(std::move(jdk));
+  }
+
+  std::sort(found.begin(), found.end(), [](const DiscoveredJdk& a, const DiscoveredJdk& b) {
+    if (a.already_configured != b.already_configured) return !a.already_configured;
+    return a.path < b.path;
+  });
+  return found;
+}
+
+}  // namespace tarnix

@@ -1,0 +1,84 @@
+// Switching the active JDK and reporting the environment status.
+#include "core/java/environment.h"
+
+#include <string>
+#include <vector>
+
+#include "core/java/config_store.h"
+#include "core/java/inspect.h"
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+namespace tarnix {
+
+std::vector<std::string> collect_bin_dirs(const Config& config) {
+  std::vector<std::string> bins;
+  bins.reserve(config.versions.size());
+  for (const auto& [alias, entry] : config.versions) {
+    bins.push_back(std::string(text::trim_trailing_separators(entry.path)) + "\\bin");
+  }
+  return bins;
+}
+
+std::string system_update_warning(const std::string& /*system_error*/) {
+  return "System environment (HKLM) could not be updated \xE2\x80\x94 run as Administrator to apply changes "
+         "system-wide. User environment was updated successfully.";
+}
+
+bool is_administrator() { return platform::current().is_administrator(); }
+
+Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::vector<std::string>& configured_bins) {
+  // Path entries are separated by ';': a folder holding one would become
+  // several entries, so it is refused before anything is written.
+  if (jdk_dir.find(';') != std::string::npos) {
+    return unexpected(CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + jdk_dir));
+  }
+  const std::string new_bin = jdk_dir + "\\bin";
+
+  if (auto r = write_user_java_home(jdk_dir); !r) return unexpected(r.error());
+  if (auto r = write_user_path(new_bin, configured_bins); !r) return unexpected(r.error());
+
+  ApplyOutcome outcome;
+  auto system = write_system_java_home(jdk_dir);
+  if (system) system = write_system_path(new_bin, configured_bins);
+  if (system) {
+    outcome.system_updated = true;
+  } else {
+    outcome.system_error = error_message(system.error());
+  }
+
+  platform::current().broadcast_environment_change();
+  return outcome;
+}
+
+Result<std::optional<std::string>> use_alias(const std::string& alias) {
+  auto config = load_config();
+  if (!config) return unexpected(std::move(config).error());
+  auto it = config->versions.find(alias);
+  if (it == config->versions.end()) return unexpected(CoreError::alias_not_found(alias));
+  if (auto ok = check_jdk_root(it->second.path); !ok) return unexpected(ok.error());
+
+  auto outcome = apply_environment(it->second.path, collect_bin_dirs(*config));
+  if (!outcome) return unexpected(std::move(outcome).error());
+
+  if (auto saved = set_current_alias(alias); !saved) return unexpected(std::move(saved).error());
+
+  if (!outcome->system_updated) return std::optional<std::string>(system_update_warning(*outcome->system_error));
+  return std::optional<std::string>();
+}
+
+Result<EnvStatus> env_status() {
+  auto config = load_config();
+  if (!config) return unexpected(std::move(config).error());
+
+  EnvStatus status;
+  status.java_home = read_user_java_home();
+  status.java_home_valid = status.java_home && check_jdk_root(*status.java_home).has_value();
+  status.java_in_path = find_on_path("java");
+  if (status.java_in_path) status.java_version_output = query_version_text(*status.java_in_path);
+  status.is_elevated = is_administrator();
+  status.current_alias = config->current;
+  return status;
+}
+
+}  // namespace tarnix

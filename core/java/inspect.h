@@ -1,0 +1,35 @@
+// Checking that a folder is a full JDK and reading its version and vendor.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/java/error.h"
+#include "core/java/records.h"
+
+namespace tarnix {
+
+struct ProbeResult {
+  std::string version;
+  std::string vendor;
+  friend bool operator==(const ProbeResult&, const ProbeResult&) = default;
+};
+
+// Success, or InvalidJdkPath with the reason of the first test that failed.
+Result<void> check_jdk_root(std::string_view path);
+
+// Version and vendor from the `release` file, else from `java -version`.
+std::optional<ProbeResult> probe_metadata(std::string_view path);
+
+// Everything `program -version` printed (error stream first), trimmed; none
+// when it cannot be started or prints nothing.
+std::optional<std::string> query_version_text(std::string_view program);
+
+JdkEntry make_entry(std::string_view path);
+
+// The first line that the system's `where` prints for `name`, trimmed.
+std::optional<std::string> find_on_path(std::string_view name);
+
+}  // namespace tarnix

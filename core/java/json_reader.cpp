@@ -1,0 +1,320 @@
+#include "core/java/json_reader.h"
+
+#include <cstdint>
+
+namespace tarnix::json {
+namespace {
+
+constexpr int kMaxDepth = 128;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  Expected<Value, std::string> run() {
+    skip_ws();
+    Value v;
+    if (auto err = value(v, 0); !err.empty()) return unexpected(err);
+    skip_ws();
+    if (i_ != s_.size()) return unexpected(describe("trailing characters", pos()));
+    return v;
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
+
+  Position pos() const { return {line_, i_ - line_start_ + 1}; }
+  bool eof() const { return i_ >= s_.size(); }
+  char peek() const { return s_[i_]; }
+  void advance() {
+    if (s_[i_] == '\n') {
+      ++line_;
+      line_start_ = i_ + 1;
+    }
+    ++i_;
+  }
+  void skip_ws() {
+    while (!eof() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) advance();
+  }
+  std::string fail(std::string_view what) const { return describe(what, pos()); }
+  std::string eof_error(std::string_view what) const { return describe(what, pos()); }
+
+  bool literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) advance();
+    return true;
+  }
+
+  std::string value(Value& v, int depth) {
+    if (eof()) return eof_error("EOF while parsing a value");
+    v.pos = pos();
+    const char c = peek();
+    switch (c) {
+      case 'n':
+        if (!literal("null")) return fail("expected value");
+        v.type = Value::Type::Null;
+        return {};
+      case 't':
+        if (!literal("true")) return fail("expected value");
+        v.type = Value::Type::Bool;
+        v.boolean = true;
+        return {};
+      case 'f':
+        if (!literal("false")) return fail("expected value");
+        v.type = Value::Type::Bool;
+        v.boolean = false;
+        return {};
+      case '"':
+        v.type = Value::Type::String;
+        return string(v.text);
+      case '[':
+        if (depth >= kMaxDepth) return fail("recursion limit exceeded");
+        v.type = Value::Type::Array;
+        return array(v, depth + 1);
+      case '{':
+        if (depth >= kMaxDepth) return fail("recursion limit exceeded");
+        v.type = Value::Type::Object;
+        return object(v, depth + 1);
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          v.type = Value::Type::Number;
+          return number(v.text);
+        }
+        return fail("expected value");
+    }
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  std::string number(std::string& out) {
+    const std::size_t start = i_;
+    if (peek() == '-') advance();
+    if (eof()) return eof_error("EOF while parsing a value");
+    if (peek() == '0') {
+      advance();
+    } else if (digit(peek())) {
+      while (!eof() && digit(peek())) advance();
+    } else {
+      return fail("invalid number");
+    }
+    if (!eof() && peek() == '.') {
+      advance();
+      if (eof() || !digit(peek())) return fail("invalid number");
+      while (!eof() && digit(peek())) advance();
+    }
+    if (!eof() && (peek() == 'e' || peek() == 'E')) {
+      advance();
+      if (!eof() && (peek() == '+' || peek() == '-')) advance();
+      if (eof() || !digit(peek())) return fail("invalid number");
+      while (!eof() && digit(peek())) advance();
+    }
+    out.assign(s_.substr(start, i_ - start));
+    return {};
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+
+  bool hex4(std::uint32_t& out) {
+    out = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (eof()) return false;
+      const char c = peek();
+      std::uint32_t d;
+      if (c >= '0' && c <= '9')
+        d = static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        d = static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        d = static_cast<std::uint32_t>(c - 'A' + 10);
+      else
+        return false;
+      out = out * 16 + d;
+      advance();
+    }
+    return true;
+  }
+
+  std::string string(std::string& out) {
+    advance();  // opening quote
+    while (true) {
+      if (eof()) return eof_error("EOF while parsing a string");
+      const char c = peek();
+      if (c == '"') {
+        advance();
+        return {};
+      }
+      if (static_cast<unsigned char>(c) < 0x20)
+        return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c != '\\') {
+        out.push_back(c);
+        advance();
+        continue;
+      }
+      advance();
+      if (eof()) return eof_error("EOF while parsing a string");
+      const char e = peek();
+      advance();
+      switch (e) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          std::uint32_t u = 0;
+          if (!hex4(u)) return fail("invalid escape");
+          if (u >= 0xDC00 && u <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
+          if (u >= 0xD800 && u <= 0xDBFF) {
+            if (s_.substr(i_, 2) != "\\u") return fail("lone leading surrogate in hex escape");
+            advance();
+            advance();
+            std::uint32_t lo = 0;
+            if (!hex4(lo)) return fail("invalid escape");
+            if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
+            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+          }
+          append_utf8(out, u);
+          break;
+        }
+        default:
+          return fail("invalid escape");
+      }
+    }
+  }
+
+  std::string array(Value& v, int depth) {
+    advance();  // [
+    skip_ws();
+    if (eof()) return eof_error("EOF while parsing a list");
+    if (peek() == ']') {
+      advance();
+      return {};
+    }
+    while (true) {
+      Value e;
+      if (auto err = value(e, depth); !err.empty()) return err;
+      v.elements.push_back(std::move(e));
+      skip_ws();
+      if (eof()) return eof_error("EOF while parsing a list");
+      if (peek() == ',') {
+        advance();
+        skip_ws();
+        if (!eof() && peek() == ']') return fail("trailing comma");
+        continue;
+      }
+      if (peek() == ']') {
+        advance();
+        return {};
+      }
+      return fail("expected `,` or `]`");
+    }
+  }
+
+  std::string object(Value& v, int depth) {
+    advance();  // {
+    skip_ws();
+    if (eof()) return eof_error("EOF while parsing an object");
+    if (peek() == '}') {
+      advance();
+      return {};
+    }
+    while (true) {
+      if (eof()) return eof_error("EOF while parsing an object");
+      if (peek() != '"') return fail("key must be a string");
+      std::string key;
+      if (auto err = string(key); !err.empty()) return err;
+      skip_ws();
+      if (eof()) return eof_error("EOF while parsing an object");
+      if (peek() != ':') return fail("expected `:`");
+      advance();
+      skip_ws();
+      Value member;
+      if (auto err = value(member, depth); !err.empty()) return err;
+      v.members.emplace_back(std::move(key), std::move(member));
+      skip_ws();
+      if (eof()) return eof_error("EOF while parsing an object");
+      if (peek() == ',') {
+        advance();
+        skip_ws();
+        if (!eof() && peek() == '}') return fail("trailing comma");
+        continue;
+      }
+      if (peek() == '}') {
+        advance();
+        return {};
+      }
+      return fail("expected `,` or `}`");
+    }
+  }
+};
+
+std::string escape_for_message(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u{";
+          if (static_cast<unsigned char>(c) >= 0x10) out.push_back(hex[(c >> 4) & 0xF]);
+          out.push_back(hex[c & 0xF]);
+          out += "}";
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string describe(std::string_view message, Position pos) {
+  return std::string(message) + " at line " + std::to_string(pos.line) + " column " + std::to_string(pos.column);
+}
+
+Expected<Value, std::string> parse(std::string_view text) { return Parser(text).run(); }
+
+std::string describe_kind(const Value& v) {
+  switch (v.type) {
+    case Value::Type::Null: return "unit value";
+    case Value::Type::Bool: return v.boolean ? "boolean `true`" : "boolean `false`";
+    case Value::Type::Number: {
+      const bool whole = v.text.find_first_of(".eE") == std::string::npos;
+      return whole ? "integer `" + v.text + "`" : "floating point `" + v.text + "`";
+    }
+    case Value::Type::String: return "string \"" + escape_for_message(v.text) + "\"";
+    case Value::Type::Array: return "sequence";
+    case Value::Type::Object: return "map";
+  }
+  return "value";
+}
+
+}  // namespace tarnix::json

@@ -1,0 +1,152 @@
+// The one interface through which the core reaches the operating system.
+//
+// Paths are UTF-8 texts. The real Windows code converts them to UTF-16 at the
+// boundary; the POSIX stand-in accepts both '\\' and '/' as separators.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/expected.h"
+
+namespace tarnix::platform {
+
+// An error of the operating system: its code and its description, which reads
+// as the system's message for the code followed by " (os error N)".
+struct OsError {
+  std::uint32_t code = 0;
+  std::string description;
+};
+
+template <typename T>
+using OsResult = Expected<T, OsError>;
+
+// Well-known error codes, as Windows numbers them.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorInvalidData = 13;
+inline constexpr std::uint32_t kErrorMoreData = 234;
+inline constexpr std::uint32_t kErrorNoMoreItems = 259;
+
+struct FileInfo {
+  bool is_directory = false;
+};
+
+enum class RegRoot { CurrentUser, LocalMachine };
+
+// Registry value types, numbered as Windows numbers them.
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+
+// Access rights for opening a key.
+inline constexpr std::uint32_t kKeyRead = 0x20019;
+inline constexpr std::uint32_t kKeyWrite = 0x2001F;  // KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY
+
+// A raw registry value: its type and its data bytes as stored.
+struct RegValue {
+  std::uint32_t type = kRegNone;
+  std::string data;
+};
+
+// An open registry key; closed when destroyed.
+class RegKey {
+ public:
+  virtual ~RegKey() = default;
+  virtual OsResult<RegValue> query_value(std::string_view name) = 0;
+  virtual OsResult<void> set_value(std::string_view name, std::uint32_t type, std::string_view data) = 0;
+  // Names of the direct subkeys, in the platform's enumeration order. Subkeys
+  // whose name cannot be read are passed over.
+  virtual OsResult<std::vector<std::string>> subkeys() = 0;
+};
+
+struct ProcessOutput {
+  int exit_code = 0;
+  std::string out;  // raw bytes of standard output
+  std::string err;  // raw bytes of standard error
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The user's roaming application-data folder, or none when it cannot be found.
+  virtual std::optional<std::string> roaming_app_data() = 0;
+
+  // Paths.
+  virtual char separator() const = 0;
+  // Joins one component to a base, adding no separator when `base` already
+  // ends in one.
+  std::string join(std::string_view base, std::string_view component) const;
+
+  // Files. `metadata` follows links.
+  virtual OsResult<FileInfo> metadata(std::string_view path) = 0;
+  virtual OsResult<std::string> read_file(std::string_view path) = 0;
+  // Replaces the whole content of a file, creating it when needed.
+  virtual OsResult<void> write_file(std::string_view path, std::string_view bytes) = 0;
+  // Moves a file, replacing the target when it exists.
+  virtual OsResult<void> rename_file(std::string_view from, std::string_view to) = 0;
+  virtual OsResult<void> remove_file(std::string_view path) = 0;
+  // Creates a folder and every missing parent; success when it exists already.
+  virtual OsResult<void> create_directories(std::string_view path) = 0;
+  // Full paths of the entries of a folder (base joined with each name), in
+  // the platform's order. Names that are not valid text have their invalid
+  // parts replaced by U+FFFD.
+  virtual OsResult<std::vector<std::string>> list_directory(std::string_view path) = 0;
+
+  // The process environment: none when unset or not valid text.
+  virtual std::optional<std::string> get_env(std::string_view name) = 0;
+
+  // Registry.
+  virtual OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,
+                                                     std::uint32_t access) = 0;
+
+  // Tells running programs that the environment changed (WM_SETTINGCHANGE,
+  // "Environment", SMTO_ABORTIFHUNG, 5000 ms). The outcome is ignored.
+  virtual void broadcast_environment_change() = 0;
+
+  // Membership of the built-in Administrators group.
+  virtual bool is_administrator() = 0;
+
+  // Starts `program` (a full path, given as the application name) with
+  // `args`, without a console window, standard input empty, and reads both
+  // output streams to their end. Fails when the program cannot be started.
+  virtual OsResult<ProcessOutput> run_process(std::string_view program,
+                                              const std::vector<std::string>& args) = 0;
+
+  // Runs the system's `where` with one argument, by its full path.
+  virtual OsResult<ProcessOutput> run_where(std::string_view name) = 0;
+
+  virtual void write_stderr(std::string_view text) = 0;
+
+  // "<system message> (os error N)".
+  virtual std::string describe_os_error(std::uint32_t code) = 0;
+  OsError os_error(std::uint32_t code) { return {code, describe_os_error(code)}; }
+};
+
+// The platform that the core uses: the native one unless a test installed
+// another.
+Platform& current();
+// Installs `p` (not owned) as the current platform; nullptr restores the native one.
+void set_current(Platform* p);
+// The native platform of this build.
+Platform& native();
+
+// Installs a platform for the life of a scope.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& p) { set_current(&p); }
+  ~ScopedPlatform() { set_current(nullptr); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,148 @@
+#include "core/platform/posix/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/text.h"
+
+namespace tarnix::platform {
+
+std::string posix_path(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+OsError os_error_from_errno(int err) {
+  return {static_cast<std::uint32_t>(err), std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"};
+}
+
+std::string PosixPlatform::describe_os_error(std::uint32_t code) {
+  return os_error_from_errno(static_cast<int>(code)).description;
+}
+
+std::optional<std::string> PosixPlatform::roaming_app_data() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x);
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config";
+  return std::nullopt;
+}
+
+OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
+  struct stat st {};
+  if (::stat(posix_path(path).c_str(), &st) != 0) return unexpected(os_error_from_errno(errno));
+  return FileInfo{S_ISDIR(st.st_mode)};
+}
+
+OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
+  const int fd = ::open(posix_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unexpected(os_error_from_errno(errno));
+  std::string out;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return unexpected(os_error_from_errno(err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+OsResult<void> PosixPlatform::write_file(std::string_view path, std::string_view bytes) {
+  const int fd = ::open(posix_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return unexpected(os_error_from_errno(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return unexpected(os_error_from_errno(err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    ::close(fd);
+    return unexpected(os_error_from_errno(err));
+  }
+  if (::close(fd) != 0) return unexpected(os_error_from_errno(errno));
+  return {};
+}
+
+OsResult<void> PosixPlatform::rename_file(std::string_view from, std::string_view to) {
+  if (::rename(posix_path(from).c_str(), posix_path(to).c_str()) != 0) return unexpected(os_error_from_errno(errno));
+  return {};
+}
+
+OsResult<void> PosixPlatform::remove_file(std::string_view path) {
+  if (::unlink(posix_path(path).c_str()) != 0) return unexpected(os_error_from_errno(errno));
+  return {};
+}
+
+OsResult<void> PosixPlatform::create_directories(std::string_view path) {
+  const std::string p = posix_path(path);
+  std::string partial;
+  std::size_t i = 0;
+  while (i <= p.size()) {
+    const std::size_t next = p.find('/', i);
+    const std::size_t end = next == std::string::npos ? p.size() : next;
+    partial = p.substr(0, end);
+    if (!partial.empty() && partial != "/") {
+      if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return unexpected(os_error_from_errno(errno));
+    }
+    if (next == std::string::npos) break;
+    i = next + 1;
+  }
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return unexpected(os_error_from_errno(errno));
+  if (!S_ISDIR(st.st_mode)) return unexpected(os_error_from_errno(ENOTDIR));
+  return {};
+}
+
+OsResult<std::vector<std::string>> PosixPlatform::list_directory(std::string_view path) {
+  DIR* d = ::opendir(posix_path(path).c_str());
+  if (!d) return unexpected(os_error_from_errno(errno));
+  std::vector<std::string> out;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back(join(path, text::utf8_lossy(name)));
+  }
+  ::closedir(d);
+  return out;
+}
+
+std::optional<std::string> PosixPlatform::get_env(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  std::string s(v);
+  if (!text::is_valid_utf8(s)) return std::nullopt;
+  return s;
+}
+
+void PosixPlatform::write_stderr(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+Platform& native() {
+  static PosixPlatform p;
+  return p;
+}
+
+}  // namespace tarnix::platform

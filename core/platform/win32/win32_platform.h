@@ -1,0 +1,40 @@
+// The real Windows platform: wide-character APIs only; UTF-8 inside the core,
+// UTF-16 at this boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/platform/platform.h"
+
+namespace tarnix::platform {
+
+// UTF-8 to UTF-16 for the Windows APIs (invalid bytes become U+FFFD).
+std::wstring to_wide(std::string_view s);
+// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
+std::string from_wide(std::wstring_view s);
+
+class Win32Platform final : public Platform {
+ public:
+  std::optional<std::string> roaming_app_data() override;
+  char separator() const override { return '\\'; }
+  OsResult<FileInfo> metadata(std::string_view path) override;
+  OsResult<std::string> read_file(std::string_view path) override;
+  OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
+  OsResult<void> rename_file(std::string_view from, std::string_view to) override;
+  OsResult<void> remove_file(std::string_view path) override;
+  OsResult<void> create_directories(std::string_view path) override;
+  OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  std::optional<std::string> get_env(std::string_view name) override;
+  OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,
+                                             std::uint32_t access) override;
+  void broadcast_environment_change() override;
+  bool is_administrator() override;
+  OsResult<ProcessOutput> run_process(std::string_view program,
+                                      const std::vector<std::string>& args) override;
+  OsResult<ProcessOutput> run_where(std::string_view name) override;
+  void write_stderr(std::string_view text) override;
+  std::string describe_os_error(std::uint32_t code) override;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,363 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace tarnix::text {
+namespace {
+
+struct LowerPair {
+  char32_t from;
+  char32_t to;
+};
+
+constexpr LowerPair kLowerTable[] = {
+#include "lower_table.inc"
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Decodes one character at `i`. Returns the number of bytes it takes; on an
+// invalid sequence returns the length of its maximal invalid prefix (at least
+// 1) and sets `ok` to false.
+std::size_t decode_one(std::string_view s, std::size_t i, char32_t& c, bool& ok) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  ok = true;
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  }
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ok = false;
+    return 1;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    if (i + k >= s.size()) {
+      ok = false;
+      return k;
+    }
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    const unsigned char l = (k == 1) ? lo : 0x80;
+    const unsigned char h = (k == 1) ? hi : 0xBF;
+    if (b < l || b > h) {
+      ok = false;
+      return k;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  return len;
+}
+
+char32_t simple_lower(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  const auto* end = std::end(kLowerTable);
+  const auto* it = std::lower_bound(std::begin(kLowerTable), end, c,
+                                    [](const LowerPair& p, char32_t v) { return p.from < v; });
+  return (it != end && it->from == c) ? it->to : c;
+}
+
+// Letters and marks for the final-sigma context; an approximation by the
+// properties that matter for Greek text: cased letters are those with a case
+// mapping either way, case-ignorable are combining marks and a few
+// punctuation marks.
+bool is_case_ignorable(char32_t c) {
+  return c == 0x27 || c == 0x2E || c == 0x3A || c == 0x5E || c == 0x60 || c == 0xA8 || c == 0xAD ||
+         c == 0xAF || c == 0xB4 || c == 0xB7 || c == 0xB8 || c == 0x2019 ||
+         (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) ||
+         (c >= 0x02B0 && c <= 0x02FF);
+}
+
+bool is_cased(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c < 0x80) return false;
+  if (simple_lower(c) != c) return true;
+  // A lower-case letter is the target of some mapping.
+  for (const auto& p : kLowerTable)
+    if (p.to == c) return true;
+  return false;
+}
+
+std::vector<char32_t> decode_all(std::string_view s, std::vector<bool>& valid) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    if (ok) {
+      out.push_back(c);
+      valid.push_back(true);
+      i += n;
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        out.push_back(static_cast<unsigned char>(s[i + k]));
+        valid.push_back(false);
+      }
+      i += n;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  // Fast path for ASCII text.
+  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    for (char ch : s) out.push_back((ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch);
+    return out;
+  }
+  std::vector<bool> valid;
+  const std::vector<char32_t> cs = decode_all(s, valid);
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    const char32_t c = cs[i];
+    if (!valid[i]) {
+      out.push_back(static_cast<char>(c));  // raw byte, passed through
+      continue;
+    }
+    if (c == 0x0130) {  // capital I with dot above: "i" and a combining dot
+      append_utf8(out, 0x69);
+      append_utf8(out, 0x307);
+      continue;
+    }
+    if (c == 0x03A3) {  // capital sigma: final form at the end of a word
+      bool before = false;
+      for (std::size_t j = i; j-- > 0;) {
+        if (!valid[j]) break;
+        if (is_case_ignorable(cs[j])) continue;
+        before = is_cased(cs[j]);
+        break;
+      }
+      bool after = false;
+      for (std::size_t j = i + 1; j < cs.size(); ++j) {
+        if (!valid[j]) break;
+        if (is_case_ignorable(cs[j])) continue;
+        after = is_cased(cs[j]);
+        break;
+      }
+      append_utf8(out, (before && !after) ? 0x03C2 : 0x03C3);
+      continue;
+    }
+    append_utf8(out, simple_lower(c));
+  }
+  return out;
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim(std::string_view s) {
+  // From the front.
+  std::size_t start = 0;
+  while (start < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, start, c, ok);
+    if (!ok || !is_unicode_space(c)) break;
+    start += n;
+  }
+  // From the back: find the start of each last character.
+  std::size_t end = s.size();
+  while (end > start) {
+    std::size_t k = end - 1;
+    while (k > start && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && end - k < 4) --k;
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, k, c, ok);
+    if (!ok || k + n != end || !is_unicode_space(c)) break;
+    end = k;
+  }
+  return s.substr(start, end - start);
+}
+
+std::string_view trim_trailing_separators(std::string_view s) {
+  while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.remove_suffix(1);
+  return s;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    if (!ok) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(bytes, i, c, ok);
+    if (ok)
+      out.append(bytes.substr(i, n));
+    else
+      append_utf8(out, kReplacement);
+    i += n;
+  }
+  return out;
+}
+
+std::string utf16_to_utf8(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        append_utf8(out, c);
+        ++i;
+      } else {
+        append_utf8(out, kReplacement);
+      }
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      append_utf8(out, kReplacement);
+    } else {
+      append_utf8(out, u);
+    }
+  }
+  return out;
+}
+
+std::string utf16le_bytes_to_utf8(std::string_view bytes) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  return utf16_to_utf8(units);
+}
+
+namespace {
+void append_utf16(std::u16string& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(c));
+  }
+}
+}  // namespace
+
+bool utf8_to_utf16(std::string_view s, std::u16string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    if (!ok) return false;
+    append_utf16(out, c);
+    i += n;
+  }
+  return true;
+}
+
+std::u16string utf8_to_utf16_lossy(std::string_view s) {
+  std::u16string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    append_utf16(out, ok ? c : kReplacement);
+    i += n;
+  }
+  return out;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t pos = s.find(sep, start);
+    if (pos == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, pos - start));
+    start = pos + 1;
+  }
+}
+
+std::vector<std::string_view> lines(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start < s.size()) {
+    std::size_t pos = s.find('\n', start);
+    std::string_view line;
+    if (pos == std::string_view::npos) {
+      line = s.substr(start);
+      start = s.size();
+    } else {
+      line = s.substr(start, pos - start);
+      start = pos + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string_view first_line(std::string_view s) {
+  const std::size_t pos = s.find('\n');
+  if (pos == std::string_view::npos) return s;
+  std::string_view line = s.substr(0, pos);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool contains(std::string_view s, std::string_view needle) { return s.find(needle) != std::string_view::npos; }
+
+}  // namespace tarnix::text

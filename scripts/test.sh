@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds both builds (Linux with sanitizers, Windows cross-build) and runs
+# every test: the unit and program tests of both builds (the Windows ones under
+# Wine, in a throwaway prefix), the page's tests in headless Chromium and the
+# desktop window under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+page_args=()
+if [ -f desktop/ui/package.json ]; then
+  echo "== page: install and build"
+  (cd desktop/ui && npm ci --no-audit --no-fund --loglevel=error && npm run build)
+  page_args=(-DTARNIX_PAGE_DIR="$root/desktop/ui/dist")
+fi
+
+status=0
+summary=()
+
+echo "== linux: configure and build"
+cmake --preset linux "${page_args[@]}" >/dev/null
+cmake --build --preset linux -j "$jobs"
+echo "== linux: tests"
+if ctest --preset linux -j "$jobs" --timeout 300; then summary+=("linux: passed"); else summary+=("linux: FAILED"); status=1; fi
+
+echo "== windows: configure and build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+echo "== windows: tests under Wine"
+WINEPREFIX=$(mktemp -d /tmp/tarnix-wine.XXXXXX)
+export WINEPREFIX WINEDEBUG=-all
+cleanup() { WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+trap cleanup EXIT
+# Start the prefix's server and services with no pipes attached, so that no
+# service inherits a test's output pipe.
+/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+if ctest --preset windows -j "$jobs" --timeout 300; then summary+=("windows: passed"); else summary+=("windows: FAILED"); status=1; fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit $status

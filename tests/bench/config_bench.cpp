@@ -1,0 +1,66 @@
+// Loading and saving a configuration of 1,000 entries through the real file
+// code of this machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/java/config_store.h"
+
+namespace {
+
+void setup_folder() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/tarnix-bench-XXXXXX";
+    return std::string(mkdtemp(tmpl));
+  }();
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+}
+
+tarnix::Config make_config(int n) {
+  tarnix::Config c;
+  c.current = "java17-1";
+  for (int i = 0; i < n; ++i) {
+    c.versions["java17-" + std::to_string(i)] = {"C:\\Program Files\\Eclipse Adoptium\\jdk-17.0." + std::to_string(i),
+                                                 std::string("17.0.") + std::to_string(i), std::string("Eclipse Adoptium")};
+  }
+  return c;
+}
+
+void BM_SaveConfig(benchmark::State& state) {
+  setup_folder();
+  const auto c = make_config(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto r = tarnix::save_config(c);
+    if (!r) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveConfig)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadConfig(benchmark::State& state) {
+  setup_folder();
+  (void)tarnix::save_config(make_config(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    auto c = tarnix::load_config();
+    if (!c || c->versions.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_LoadConfig)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_AddEntry(benchmark::State& state) {
+  setup_folder();
+  (void)tarnix::save_config(make_config(static_cast<int>(state.range(0))));
+  int i = 0;
+  for (auto _ : state) {
+    auto r = tarnix::upsert_entry("extra" + std::to_string(i++ % 10), {"C:\\x", std::nullopt, std::nullopt});
+    if (!r) state.SkipWithError("upsert failed");
+  }
+}
+BENCHMARK(BM_AddEntry)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,252 @@
+#include "core/java/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_platform.h"
+
+namespace tarnix {
+namespace {
+
+using testing::FakePlatform;
+
+const char* kDir = "C:\\Users\\tester\\AppData\\Roaming\\tarnix";
+const char* kFile = "C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json";
+
+class ConfigStoreTest : public ::testing::Test {
+ protected:
+  FakePlatform fake;
+  platform::ScopedPlatform scope{fake};
+  void SetUp() override { fake.add_dir("C:\\Users\\tester\\AppData\\Roaming"); }
+};
+
+TEST_F(ConfigStoreTest, LocatesTheFileInTheRoamingFolder) {
+  EXPECT_EQ(*config_dir(), kDir);
+  EXPECT_EQ(*config_path(), kFile);
+  fake.app_data.reset();
+  for (auto r : {config_dir(), config_path()})
+    EXPECT_EQ(error_message(r.error()), "Configuration error: Cannot locate user config directory");
+  EXPECT_EQ(error_message(load_config().error()), "Configuration error: Cannot locate user config directory");
+  EXPECT_FALSE(save_config(Config{}));
+}
+
+TEST_F(ConfigStoreTest, WritesTheExactLayout) {
+  Config c;
+  c.current = "java17";
+  c.versions["java17"] = {"C:\\Program Files\\Java\\jdk-17", std::string("17.0.2"), std::string("Oracle Corporation")};
+  EXPECT_EQ(serialize_config(c),
+            "{\n"
+            "  \"current\": \"java17\",\n"
+            "  \"versions\": {\n"
+            "    \"java17\": {\n"
+            "      \"path\": \"C:\\\\Program Files\\\\Java\\\\jdk-17\",\n"
+            "      \"detected_version\": \"17.0.2\",\n"
+            "      \"vendor\": \"Oracle Corporation\"\n"
+            "    }\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(serialize_config(Config{}), "{\n  \"current\": null,\n  \"versions\": {}\n}");
+}
+
+TEST_F(ConfigStoreTest, EscapesOnlyWhatJsonRequires) {
+  Config c;
+  c.versions["ä\"q"] = {"a\\b\x01\x1f\b\t\n\f\r/ü€", std::nullopt, std::nullopt};
+  EXPECT_EQ(serialize_config(c),
+            "{\n  \"current\": null,\n  \"versions\": {\n    \"ä\\\"q\": {\n"
+            "      \"path\": \"a\\\\b\\u0001\\u001f\\b\\t\\n\\f\\r/ü€\",\n"
+            "      \"detected_version\": null,\n      \"vendor\": null\n    }\n  }\n}");
+}
+
+TEST_F(ConfigStoreTest, RoundTripsThroughTheFile) {
+  Config c;
+  c.current = "x";
+  c.versions["x"] = {"C:\\jdk", std::string("21"), std::nullopt};
+  c.versions["Y"] = {"", std::nullopt, std::string("")};
+  ASSERT_TRUE(save_config(c));
+  EXPECT_EQ(*load_config(), c);
+  EXPECT_EQ(*fake.file_content(kFile), serialize_config(c));
+}
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  bool ok;
+  const char* error_part;  // for failures: a piece of the description
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderTable, AcceptsAndRejects) {
+  const auto& c = GetParam();
+  auto r = parse_config(c.text);
+  EXPECT_EQ(r.has_value(), c.ok) << c.text;
+  if (!r && c.error_part) {
+    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find(" at line "), std::string::npos) << r.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, ReaderTable,
+    ::testing::Values(
+        ReadCase{"minimal", R"({"versions":{}})", true, nullptr},
+        ReadCase{"members_any_order", R"({"versions":{},"current":"a"})", true, nullptr},
+        ReadCase{"unknown_members", R"({"x":[1,{"y":2}],"versions":{"a":{"path":"p","z":true}}})", true, nullptr},
+        ReadCase{"array_forms", R"([null,{"a":["p",null,null]}])", true, nullptr},
+        ReadCase{"white_space", " \t\r\n{\"versions\":{}}\n\r\t ", true, nullptr},
+        ReadCase{"empty_object", "{}", false, "missing field `versions`"},
+        ReadCase{"empty_file", "", false, "EOF while parsing"},
+        ReadCase{"only_space", "  \n ", false, "EOF while parsing"},
+        ReadCase{"bom", "\xEF\xBB\xBF{\"versions\":{}}", false, "expected value"},
+        ReadCase{"duplicate_current", R"({"current":null,"versions":{},"current":"a"})", false,
+                 "duplicate field `current`"},
+        ReadCase{"duplicate_versions", R"({"versions":{},"versions":{}})", false, "duplicate field `versions`"},
+        ReadCase{"duplicate_path", R"({"versions":{"a":{"path":"p","path":"q"}}})", false,
+                 "duplicate field `path`"},
+        ReadCase{"short_array", R"([null])", false, "struct Config with 2 elements"},
+        ReadCase{"long_array", R"([null,{},1])", false, nullptr},
+        ReadCase{"not_struct", R"("text")", false, "expected struct Config"},
+        ReadCase{"current_number", R"({"current":5,"versions":{}})", false, "integer `5`, expected a string"},
+        ReadCase{"versions_array", R"({"versions":[]})", false, "expected a map"},
+        ReadCase{"entry_short", R"({"versions":{"a":["p",null]}})", false, "struct JdkEntry with 3 elements"},
+        ReadCase{"entry_not_struct", R"({"versions":{"a":1.5}})", false, "expected struct JdkEntry"},
+        ReadCase{"entry_no_path", R"({"versions":{"a":{"vendor":null}}})", false, "missing field `path`"},
+        ReadCase{"path_null", R"({"versions":{"a":{"path":null}}})", false, "expected a string"},
+        ReadCase{"vendor_bool", R"({"versions":{"a":{"path":"p","vendor":true}}})", false, "boolean `true`"},
+        ReadCase{"trailing_comma", R"({"versions":{},})", false, nullptr},
+        ReadCase{"trailing_text", R"({"versions":{}} x)", false, "trailing characters"},
+        ReadCase{"comment", "{\"versions\":{}} // c", false, nullptr},
+        ReadCase{"lone_surrogate", R"({"current":"\ud800","versions":{}})", false, "surrogate"},
+        ReadCase{"deep_nesting", "{\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]",
+                 false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigReader, DecodesEscapesAndKeepsTheLaterAlias) {
+  auto r = parse_config(R"({"current":"\u00e4\ud83d\ude00","versions":{"a":{"path":"1"},"a":{"path":"2"}}})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r->current, "ä😀");
+  ASSERT_EQ(r->versions.size(), 1u);
+  EXPECT_EQ(r->versions.at("a").path, "2");
+  EXPECT_FALSE(r->versions.at("a").detected_version);
+}
+
+TEST_F(ConfigStoreTest, MissingFileIsEmptyAndCreatesNothing) {
+  auto c = load_config();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, Config{});
+  EXPECT_FALSE(fake.exists(kDir));
+  ASSERT_TRUE(add_entry("java21", {"C:\\jdk21", std::nullopt, std::nullopt}));
+  EXPECT_TRUE(fake.exists(kFile));
+}
+
+TEST_F(ConfigStoreTest, UnparsableFileWarnsAndCountsAsEmpty) {
+  fake.add_file(kFile, "{}");
+  auto c = load_config();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, Config{});
+  EXPECT_EQ(fake.stderr_text,
+            "Warning: config file is corrupted (missing field `versions` at line 1 column 1), starting fresh.\n");
+  EXPECT_EQ(*fake.file_content(kFile), "{}");
+}
+
+TEST_F(ConfigStoreTest, ReplacingAnUnparsableFileKeepsItsBytesAside) {
+  fake.add_file(kFile, "{ broken");
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  EXPECT_EQ(*fake.file_content(std::string(kFile) + ".bak"), "{ broken");
+  auto c = load_config();
+  ASSERT_EQ(c->versions.size(), 1u);
+  // A later save of a good file leaves the backup alone.
+  ASSERT_TRUE(add_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
+  EXPECT_EQ(*fake.file_content(std::string(kFile) + ".bak"), "{ broken");
+}
+
+TEST_F(ConfigStoreTest, ReadFailuresAreConfigErrors) {
+  fake.add_file(kFile, "\xFF\xFE");
+  EXPECT_EQ(error_message(load_config().error()),
+            "Configuration error: Cannot read config file: stream did not contain valid UTF-8");
+  fake.remove(kFile);
+  fake.add_dir(kFile);
+  EXPECT_EQ(error_message(load_config().error()),
+            "Configuration error: Cannot read config file: Access is denied. (os error 5)");
+}
+
+TEST_F(ConfigStoreTest, WriteFailuresLeaveTheOldFile) {
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  const std::string before = *fake.file_content(kFile);
+  fake.fail_writes.insert(FakePlatform::norm(kFile));
+  auto r = add_entry("b", {"C:\\b", std::nullopt, std::nullopt});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_message(r.error()), "Configuration error: Cannot write config file: Access is denied. (os error 5)");
+  EXPECT_EQ(*fake.file_content(kFile), before);
+
+  fake.fail_writes = {FakePlatform::norm("C:\\Users\\tester\\AppData\\Roaming\\other\\tarnix")};
+  fake.app_data = "C:\\Users\\tester\\AppData\\Roaming\\other";
+  EXPECT_EQ(error_message(save_config(Config{}).error()),
+            "Configuration error: Cannot create config dir: Access is denied. (os error 5)");
+}
+
+TEST_F(ConfigStoreTest, SavesLeaveNoTemporaryFiles) {
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  ASSERT_TRUE(upsert_entry("a", {"C:\\b", std::nullopt, std::nullopt}));
+  auto listing = fake.list_directory(kDir);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(*listing, std::vector<std::string>{kFile});
+}
+
+TEST_F(ConfigStoreTest, EntryOperations) {
+  const JdkEntry e{"C:\\jdk", std::nullopt, std::nullopt};
+  ASSERT_TRUE(add_entry("java17", e));
+  EXPECT_EQ(error_message(add_entry("java17", e).error()), "Alias already exists: 'java17'");
+  ASSERT_TRUE(add_entry("JAVA17", e));  // letter case makes another alias
+  EXPECT_EQ(error_message(set_current_alias("nope").error()), "Alias not found: 'nope'");
+  EXPECT_EQ(error_message(remove_entry("").error()), "Alias not found: ''");
+
+  ASSERT_TRUE(set_current_alias("java17"));
+  ASSERT_TRUE(remove_entry("JAVA17"));
+  EXPECT_EQ(load_config()->current, std::optional<std::string>("java17"));
+  ASSERT_TRUE(remove_entry("java17"));
+  auto c = load_config();
+  EXPECT_FALSE(c->current);
+  EXPECT_TRUE(c->versions.empty());
+  EXPECT_EQ(*fake.file_content(kFile), "{\n  \"current\": null,\n  \"versions\": {}\n}");
+
+  ASSERT_TRUE(upsert_entry("x", e));
+  ASSERT_TRUE(upsert_entry("x", {"C:\\other", std::string("1"), std::string("v")}));
+  EXPECT_EQ(load_config()->versions.at("x").path, "C:\\other");
+}
+
+TEST_F(ConfigStoreTest, CurrentNamingAMissingAliasLoads) {
+  fake.add_file(kFile, R"({"current":"gone","versions":{"a":{"path":"p"}}})");
+  EXPECT_EQ(load_config()->current, std::optional<std::string>("gone"));
+  ASSERT_TRUE(set_current_alias("a"));
+  EXPECT_EQ(load_config()->current, std::optional<std::string>("a"));
+}
+
+TEST_F(ConfigStoreTest, CorruptFileThenAddHoldsOnlyTheNewEntry) {
+  fake.add_file(kFile, "not json");
+  ASSERT_TRUE(add_entry("n", {"C:\\n", std::nullopt, std::nullopt}));
+  auto c = load_config();
+  ASSERT_EQ(c->versions.size(), 1u);
+  EXPECT_TRUE(c->versions.count("n"));
+}
+
+TEST(ErrorMessage, DisplayTexts) {
+  struct Case {
+    CoreError e;
+    const char* text;
+  } cases[] = {
+      {CoreError::config("x"), "Configuration error: x"},
+      {CoreError::invalid_jdk_path("Path does not exist: C:\\a\\"), "Invalid JDK path: Path does not exist: C:\\a\\"},
+      {CoreError::duplicate_alias("a'b\n"), "Alias already exists: 'a'b\n'"},
+      {CoreError::alias_not_found(""), "Alias not found: ''"},
+      {CoreError::registry("r"), "Registry error: r"},
+      {CoreError::permission_denied("p"), "Permission denied: p"},
+      {CoreError::io("i"), "IO error: i"},
+      {CoreError::json("j"), "JSON parse error: j"},
+      {CoreError::other(""), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_message(c.e), c.text);
+}
+
+}  // namespace
+}  // namespace tarnix

@@ -1,0 +1,437 @@
+// Switching the active JDK: the Path rewrite, value types, the order of
+// effects and the environment status, against the in-memory platform.
+#include "core/java/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/java/config_store.h"
+#include "tests/support/fake_platform.h"
+
+namespace tarnix {
+namespace {
+
+using platform::RegRoot;
+using testing::FakePlatform;
+
+constexpr const char* kUserKey = "Environment";
+constexpr const char* kSystemKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const std::string kWarning =
+    "System environment (HKLM) could not be updated \xE2\x80\x94 run as Administrator to apply changes system-wide. "
+    "User environment was updated successfully.";
+
+class EnvironmentTest : public ::testing::Test {
+ protected:
+  EnvironmentTest() : scoped_(fake_) {
+    fake_.add_reg_key(RegRoot::CurrentUser, kUserKey);
+    fake_.add_reg_key(RegRoot::LocalMachine, kSystemKey);
+  }
+
+  void set_user(const std::string& name, const std::string& value, std::uint32_t type = platform::kRegSz) {
+    fake_.set_reg_text(RegRoot::CurrentUser, kUserKey, name, value, type);
+  }
+  void set_system(const std::string& name, const std::string& value, std::uint32_t type = platform::kRegSz) {
+    fake_.set_reg_text(RegRoot::LocalMachine, kSystemKey, name, value, type);
+  }
+  std::optional<std::string> user(const std::string& name) const {
+    return fake_.get_reg_text(RegRoot::CurrentUser, kUserKey, name);
+  }
+  std::optional<std::string> system(const std::string& name) const {
+    return fake_.get_reg_text(RegRoot::LocalMachine, kSystemKey, name);
+  }
+  std::uint32_t user_type(const std::string& name) const {
+    auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, name);
+    return v ? v->type : platform::kRegNone;
+  }
+
+  // Saves a configuration of (alias, folder) entries and an optional current alias.
+  void configure(const std::vector<std::pair<std::string, std::string>>& entries,
+                 std::optional<std::string> current = std::nullopt) {
+    Config config;
+    config.current = std::move(current);
+    for (const auto& [alias, path] : entries) config.versions[alias] = JdkEntry{path, std::nullopt, std::nullopt};
+    ASSERT_TRUE(save_config(config).has_value());
+  }
+  std::optional<std::string> saved_current() {
+    auto config = load_config();
+    EXPECT_TRUE(config.has_value());
+    return config ? config->current : std::nullopt;
+  }
+
+  FakePlatform fake_;
+  platform::ScopedPlatform scoped_;
+};
+
+// ---------------------------------------------------------------- Path rewrite
+
+struct RewriteCase {
+  const char* label;
+  std::optional<std::string> old_path;  // none: no Path value at all
+  std::vector<std::string> bins;
+  std::string new_bin;
+  std::string expected;
+};
+
+TEST_F(EnvironmentTest, PathRewriteTable) {
+  const std::vector<std::string> two = {"C:\\jdk17\\bin", "C:\\jdk21\\bin"};
+  const std::vector<RewriteCase> cases = {
+      {"empty pieces and padding", "C:\\A;;  C:\\jdk17\\bin ;C:\\B;", two, "C:\\jdk21\\bin",
+       "C:\\jdk21\\bin;C:\\A;C:\\B"},
+      {"letter case is ignored, trailing \\ and %VAR% are not", "C:\\JDK17\\BIN;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin",
+       two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin"},
+      {"new bin already first", "C:\\jdk21\\bin;C:\\A", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\A"},
+      {"new bin elsewhere, other case", "C:\\A;c:\\JDK21\\BIN;C:\\B", two, "C:\\jdk21\\bin",
+       "C:\\jdk21\\bin;C:\\A;C:\\B"},
+      {"foreign duplicates stay", "C:\\A;c:\\a;C:\\A", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\A;c:\\a;C:\\A"},
+      {"slash for backslash differs", "C:/jdk17/bin;\"C:\\jdk17\\bin\"", two, "C:\\jdk21\\bin",
+       "C:\\jdk21\\bin;C:/jdk17/bin;\"C:\\jdk17\\bin\""},
+      {"non-ASCII letter case", "D:\\\xC3\x84JDK\\BIN;C:\\A", {"D:\\\xC3\xA4jdk\\bin"}, "C:\\jdk21\\bin",
+       "C:\\jdk21\\bin;C:\\A"},
+      {"only separators", ";; ; ;", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
+      {"empty value", "", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
+      {"no value", std::nullopt, two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
+      {"new bin kept as passed", "C:\\A", {}, "C:\\My JDK\\bin", "C:\\My JDK\\bin;C:\\A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakePlatform fake;
+    platform::ScopedPlatform scoped(fake);
+    fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
+    if (c.old_path) fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", *c.old_path, platform::kRegExpandSz);
+    ASSERT_TRUE(write_user_path(c.new_bin, c.bins).has_value());
+    EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), c.expected);
+  }
+}
+
+TEST_F(EnvironmentTest, PathKeepsItsStringTypeElseExpandSz) {
+  struct Case {
+    std::optional<std::uint32_t> before;
+    std::uint32_t after;
+  };
+  const Case cases[] = {{platform::kRegSz, platform::kRegSz},
+                        {platform::kRegExpandSz, platform::kRegExpandSz},
+                        {std::nullopt, platform::kRegExpandSz},
+                        // A multi-string is read as text but written back as a plain Path.
+                        {platform::kRegMultiSz, platform::kRegExpandSz}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before ? static_cast<int>(*c.before) : -1);
+    FakePlatform fake;
+    platform::ScopedPlatform scoped(fake);
+    fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
+    if (c.before) fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", "C:\\A", *c.before);
+    ASSERT_TRUE(write_user_path("C:\\jdk\\bin", {}).has_value());
+    auto v = fake.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->type, c.after);
+    // UTF-16LE text with exactly one terminating NUL.
+    const std::string text = c.before ? "C:\\jdk\\bin;C:\\A" : "C:\\jdk\\bin";
+    ASSERT_EQ(v->data.size(), (text.size() + 1) * 2);
+    EXPECT_EQ(v->data[v->data.size() - 1], '\0');
+    EXPECT_EQ(v->data[v->data.size() - 2], '\0');
+    EXPECT_NE(v->data[v->data.size() - 4], '\0');
+  }
+}
+
+TEST_F(EnvironmentTest, LongPathSurvivesWhole) {
+  std::string old_path;
+  std::vector<std::string> entries;
+  for (int i = 0; old_path.size() < 32 * 1024; ++i) {
+    std::string entry = "C:\\Tools\\package-" + std::to_string(i) + "\\%SOME_VAR%\\bin";
+    if (!old_path.empty()) old_path += ';';
+    old_path += entry;
+    entries.push_back(entry);
+  }
+  old_path += ";C:\\jdk17\\bin";
+  set_user("Path", old_path, platform::kRegExpandSz);
+  ASSERT_TRUE(write_user_path("C:\\jdk21\\bin", {"C:\\jdk17\\bin", "C:\\jdk21\\bin"}).has_value());
+  std::string expected = "C:\\jdk21\\bin";
+  for (const auto& e : entries) expected += ";" + e;
+  EXPECT_EQ(user("Path"), expected);
+}
+
+// A Path that exists but cannot be read as text must never be replaced by the
+// new bin folder alone: that would wipe the user's or the machine's Path.
+TEST_F(EnvironmentTest, UnreadablePathFailsAndStaysUntouched) {
+  const std::string binary("\x01\x02\x03\x04", 4);
+  fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegBinary, binary);
+  auto r = write_user_path("C:\\jdk\\bin", {});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
+  EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type 3, not a string type");
+  auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->type, platform::kRegBinary);
+  EXPECT_EQ(v->data, binary);
+
+  fake_.set_reg(RegRoot::LocalMachine, kSystemKey, "Path", platform::kRegDword, std::string("\x07\0\0\0", 4));
+  fake_.admin = true;
+  auto s = write_system_path("C:\\jdk\\bin", {});
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error().payload(), "Cannot read system Path: the value Path has type 4, not a string type");
+  EXPECT_EQ(fake_.get_reg(RegRoot::LocalMachine, kSystemKey, "Path")->type, platform::kRegDword);
+}
+
+// A platform whose registry fails to read one value with an error other than
+// "not found".
+class FailingReadPlatform : public FakePlatform {
+ public:
+  std::string failing_name = "path";
+  RegRoot failing_root = RegRoot::CurrentUser;
+
+  OsResult<std::unique_ptr<platform::RegKey>> open_key(RegRoot root, std::string_view subkey,
+                                                       std::uint32_t access) override {
+    auto key = FakePlatform::open_key(root, subkey, access);
+    if (!key || root != failing_root) return key;
+    return std::unique_ptr<platform::RegKey>(new Key(std::move(*key), *this));
+  }
+
+ private:
+  class Key : public platform::RegKey {
+   public:
+    Key(std::unique_ptr<platform::RegKey> inner, FailingReadPlatform& owner) : inner_(std::move(inner)), owner_(owner) {}
+    platform::OsResult<platform::RegValue> query_value(std::string_view name) override {
+      std::string lower(name);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == owner_.failing_name) return unexpected(owner_.os_error(platform::kErrorMoreData));
+      return inner_->query_value(name);
+    }
+    platform::OsResult<void> set_value(std::string_view n, std::uint32_t t, std::string_view d) override {
+      return inner_->set_value(n, t, d);
+    }
+    platform::OsResult<std::vector<std::string>> subkeys() override { return inner_->subkeys(); }
+
+   private:
+    std::unique_ptr<platform::RegKey> inner_;
+    FailingReadPlatform& owner_;
+  };
+};
+
+TEST(EnvironmentFaults, PathReadErrorStopsTheUserSwitch) {
+  FailingReadPlatform fake;
+  platform::ScopedPlatform scoped(fake);
+  fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
+  fake.add_reg_key(RegRoot::LocalMachine, kSystemKey);
+  fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", "C:\\Keep\\Me", platform::kRegExpandSz);
+  fake.add_jdk("C:\\jdk21");
+  Config config;
+  config.versions["java21"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
+  ASSERT_TRUE(save_config(config).has_value());
+
+  auto r = use_alias("java21");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
+  EXPECT_TRUE(r.error().payload().rfind("Cannot read Path: ", 0) == 0) << r.error().payload();
+  EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), "C:\\Keep\\Me");
+  // JAVA_HOME, written before, stays written; nothing after the failure happens.
+  EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "JAVA_HOME"), "C:\\jdk21");
+  EXPECT_EQ(fake.broadcasts, 0);
+  EXPECT_EQ(load_config()->current, std::nullopt);
+}
+
+TEST(EnvironmentFaults, SystemPathReadErrorBecomesTheWarning) {
+  FailingReadPlatform fake;
+  platform::ScopedPlatform scoped(fake);
+  fake.failing_root = RegRoot::LocalMachine;
+  fake.admin = true;
+  fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
+  fake.set_reg_text(RegRoot::LocalMachine, kSystemKey, "Path", "C:\\Windows\\system32", platform::kRegExpandSz);
+  fake.add_jdk("C:\\jdk21");
+  Config config;
+  config.versions["java21"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
+  ASSERT_TRUE(save_config(config).has_value());
+
+  auto r = use_alias("java21");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, kWarning);
+  EXPECT_EQ(fake.get_reg_text(RegRoot::LocalMachine, kSystemKey, "Path"), "C:\\Windows\\system32");
+  EXPECT_EQ(fake.get_reg_text(RegRoot::LocalMachine, kSystemKey, "JAVA_HOME"), "C:\\jdk21");
+  EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), "C:\\jdk21\\bin");
+  EXPECT_EQ(fake.broadcasts, 1);
+  EXPECT_EQ(load_config()->current, "java21");
+}
+
+// ---------------------------------------------------------------- JAVA_HOME
+
+TEST_F(EnvironmentTest, JavaHomeIsAlwaysWrittenAsSz) {
+  set_user("JAVA_HOME", "%ProgramFiles%\\Java\\jdk-17", platform::kRegExpandSz);
+  ASSERT_TRUE(write_user_java_home("C:\\jdk21").has_value());
+  EXPECT_EQ(user_type("JAVA_HOME"), platform::kRegSz);
+  EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk21");
+}
+
+TEST_F(EnvironmentTest, ReadUserJavaHome) {
+  EXPECT_EQ(read_user_java_home(), std::nullopt);
+  set_user("JAVA_HOME", "", platform::kRegSz);
+  EXPECT_EQ(read_user_java_home(), "");
+  set_user("java_home", "%X%\\jdk", platform::kRegExpandSz);
+  EXPECT_EQ(read_user_java_home(), "%X%\\jdk");
+  fake_.set_reg(RegRoot::CurrentUser, kUserKey, "JAVA_HOME", platform::kRegDword, std::string(4, '\0'));
+  EXPECT_EQ(read_user_java_home(), std::nullopt);
+}
+
+TEST_F(EnvironmentTest, CollectBinDirsTrimsEverySeparator) {
+  Config config;
+  config.versions["a"] = JdkEntry{"C:\\jdk17\\/\\", std::nullopt, std::nullopt};
+  config.versions["b"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
+  auto bins = collect_bin_dirs(config);
+  std::sort(bins.begin(), bins.end());
+  EXPECT_EQ(bins, (std::vector<std::string>{"C:\\jdk17\\bin", "C:\\jdk21\\bin"}));
+}
+
+// ---------------------------------------------------------------- use_alias
+
+TEST_F(EnvironmentTest, SwitchNotElevatedWritesUserAndWarns) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\jdk21");
+  configure({{"java17", "C:\\jdk17\\"}, {"java21", "C:\\jdk21"}}, "java17");
+  set_user("Path", "C:\\jdk17\\bin;%USERPROFILE%\\bin", platform::kRegExpandSz);
+  set_system("Path", "C:\\Windows", platform::kRegExpandSz);
+  fake_.log.clear();
+
+  auto r = use_alias("java21");
+  ASSERT_TRUE(r.has_value()) << error_message(r.error());
+  ASSERT_TRUE(*r);
+  EXPECT_EQ(**r, kWarning);
+  EXPECT_EQ(kWarning.size(), 144u);
+  EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk21");
+  EXPECT_EQ(user("Path"), "C:\\jdk21\\bin;%USERPROFILE%\\bin");
+  EXPECT_EQ(system("JAVA_HOME"), std::nullopt);
+  EXPECT_EQ(system("Path"), "C:\\Windows");
+  EXPECT_EQ(fake_.broadcasts, 1);
+  EXPECT_EQ(saved_current(), "java21");
+
+  // Effects in order: user JAVA_HOME, user Path, the broadcast, then the save.
+  std::vector<std::string> effects;
+  for (const auto& e : fake_.log) {
+    if (e.rfind("set ", 0) == 0 || e == "broadcast" || e.rfind("write ", 0) == 0) effects.push_back(e);
+  }
+  ASSERT_GE(effects.size(), 4u);
+  EXPECT_EQ(effects[0], "set HKCU JAVA_HOME");
+  EXPECT_EQ(effects[1], "set HKCU Path");
+  EXPECT_EQ(effects[2], "broadcast");
+  EXPECT_EQ(effects[3].rfind("write ", 0), 0u);
+}
+
+TEST_F(EnvironmentTest, SwitchElevatedWritesBothEnvironments) {
+  fake_.admin = true;
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\jdk21");
+  configure({{"java17", "C:\\jdk17"}, {"java21", "C:\\jdk21"}});
+  set_system("Path", "C:\\Windows;C:\\JDK17\\bin", platform::kRegSz);
+  fake_.log.clear();
+
+  auto r = use_alias("java17");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, std::nullopt);
+  EXPECT_EQ(user("Path"), "C:\\jdk17\\bin");
+  EXPECT_EQ(system("JAVA_HOME"), "C:\\jdk17");
+  EXPECT_EQ(system("Path"), "C:\\jdk17\\bin;C:\\Windows");
+  EXPECT_EQ(fake_.get_reg(RegRoot::LocalMachine, kSystemKey, "Path")->type, platform::kRegSz);
+  std::vector<std::string> sets;
+  for (const auto& e : fake_.log)
+    if (e.rfind("set ", 0) == 0 || e == "broadcast") sets.push_back(e);
+  EXPECT_EQ(sets, (std::vector<std::string>{"set HKCU JAVA_HOME", "set HKCU Path", "set HKLM JAVA_HOME",
+                                            "set HKLM Path", "broadcast"}));
+  EXPECT_EQ(saved_current(), "java17");
+}
+
+TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\odd;name\\jdk");
+  fake_.admin = true;
+  configure({{"java17", "C:\\jdk17"}, {"gone", "C:\\deleted\\jdk"}, {"odd", "C:\\odd;name\\jdk"}}, "java17");
+  set_user("Path", "C:\\A", platform::kRegExpandSz);
+  set_user("JAVA_HOME", "C:\\jdk17");
+
+  struct Case {
+    const char* alias;
+    CoreError::Kind kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", CoreError::Kind::AliasNotFound, "Alias not found: 'missing'"},
+      {"Java17", CoreError::Kind::AliasNotFound, "Alias not found: 'Java17'"},
+      {"gone", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path does not exist: C:\\deleted\\jdk"},
+      {"odd", CoreError::Kind::InvalidJdkPath,
+       "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alias);
+    fake_.log.clear();
+    auto r = use_alias(c.alias);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind(), c.kind);
+    EXPECT_EQ(error_message(r.error()), c.message);
+    for (const auto& e : fake_.log) EXPECT_NE(e.rfind("set ", 0), 0u) << e;
+    EXPECT_EQ(fake_.broadcasts, 0);
+    EXPECT_EQ(user("Path"), "C:\\A");
+    EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk17");
+    EXPECT_EQ(saved_current(), "java17");
+  }
+}
+
+TEST(EnvironmentKeys, OpenFailuresCarryTheirPrefixes) {
+  FakePlatform bare;  // neither environment key exists
+  platform::ScopedPlatform scoped(bare);
+  auto u = read_user_path();
+  ASSERT_FALSE(u.has_value());
+  EXPECT_EQ(error_message(u.error()),
+            "Registry error: Cannot open HKCU\\Environment: " + bare.describe_os_error(platform::kErrorFileNotFound));
+  auto s = read_system_path();
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error().payload(), "Cannot open HKLM system environment (run as administrator?): " +
+                                     bare.describe_os_error(platform::kErrorFileNotFound));
+  EXPECT_EQ(read_user_java_home(), std::nullopt);
+  // Writing the machine key while not elevated is refused with access denied.
+  auto w = write_system_java_home("C:\\jdk");
+  ASSERT_FALSE(w.has_value());
+  EXPECT_EQ(w.error().payload(), "Cannot open HKLM system environment (run as administrator?): " +
+                                     bare.describe_os_error(platform::kErrorAccessDenied));
+}
+
+// ---------------------------------------------------------------- env_status
+
+TEST_F(EnvironmentTest, StatusReportsWhatItFinds) {
+  fake_.add_jdk("C:\\jdk17");
+  configure({{"java17", "C:\\jdk17"}}, "gone-alias");
+  set_user("JAVA_HOME", "C:\\jdk17\\");
+  fake_.admin = true;
+  fake_.add_file("C:\\Program Files\\Java\\bin\\java.exe");
+  fake_.where_output = platform::ProcessOutput{0, "  C:\\Program Files\\Java\\bin\\java.exe \r\nC:\\other\\java.exe\r\n", ""};
+  fake_.program_outputs[FakePlatform::norm("C:\\Program Files\\Java\\bin\\java.exe")] =
+      platform::ProcessOutput{0, "", "openjdk version \"17\"\n"};
+
+  auto s = env_status();
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->java_home, "C:\\jdk17\\");
+  EXPECT_TRUE(s->java_home_valid);
+  EXPECT_EQ(s->current_alias, "gone-alias");
+  EXPECT_EQ(s->java_in_path, "C:\\Program Files\\Java\\bin\\java.exe");
+  EXPECT_EQ(s->java_version_output, "openjdk version \"17\"");
+  EXPECT_TRUE(s->is_elevated);
+}
+
+TEST_F(EnvironmentTest, StatusWithNothingSet) {
+  fake_.where_output = platform::ProcessOutput{1, "", "INFO: Could not find files\r\n"};
+  auto s = env_status();
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s, EnvStatus{});
+
+  set_user("JAVA_HOME", "C:\\nowhere");
+  s = env_status();
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->java_home, "C:\\nowhere");
+  EXPECT_FALSE(s->java_home_valid);
+}
+
+TEST_F(EnvironmentTest, StatusFailsOnlyWhenTheConfigCannotBeRead) {
+  fake_.app_data.reset();
+  auto s = env_status();
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error().kind(), CoreError::Kind::Config);
+}
+
+}  // namespace
+}  // namespace tarnix

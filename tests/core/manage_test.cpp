@@ -1,0 +1,200 @@
+// Managing configured JDKs: list, current alias, add, remove, refresh,
+// verify and the import proposal, against the in-memory platform.
+#include "core/java/manage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/java/config_store.h"
+#include "tests/support/fake_platform.h"
+
+namespace tarnix {
+namespace {
+
+using platform::RegRoot;
+using testing::FakePlatform;
+
+const char* const kRelease17 = "JAVA_VERSION=\"17.0.2\"\nIMPLEMENTOR=\"Eclipse Adoptium\"\n";
+
+class ManageTest : public ::testing::Test {
+ protected:
+  ManageTest() : scoped_(fake_) { fake_.add_reg_key(RegRoot::CurrentUser, "Environment"); }
+
+  void configure(const std::vector<std::pair<std::string, JdkEntry>>& entries,
+                 std::optional<std::string> current = std::nullopt) {
+    Config config;
+    config.current = std::move(current);
+    for (const auto& [alias, entry] : entries) config.versions[alias] = entry;
+    ASSERT_TRUE(save_config(config).has_value());
+  }
+  Config loaded() {
+    auto c = load_config();
+    EXPECT_TRUE(c.has_value());
+    return c ? *c : Config{};
+  }
+  static JdkEntry entry(std::string path) { return JdkEntry{std::move(path), std::nullopt, std::nullopt}; }
+
+  FakePlatform fake_;
+  platform::ScopedPlatform scoped_;
+};
+
+// ---------------------------------------------------------------- list, current
+
+TEST_F(ManageTest, EmptyConfiguration) {
+  auto rows = list_configured();
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_TRUE(rows->empty());
+  auto current = read_current_alias();
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(*current, std::nullopt);
+}
+
+TEST_F(ManageTest, ListSortsByBytesAndReportsState) {
+  fake_.add_jdk("C:\\jdk8");
+  fake_.add_jdk("C:\\jdk11");
+  configure({{"java8", entry("C:\\jdk8")},
+             {"java11", entry("C:\\jdk11")},
+             {"Java17", JdkEntry{"C:\\deleted\\jdk17", "17.0.2", "Eclipse Adoptium"}}},
+            "java11");
+  auto rows = list_configured();
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0], (ConfiguredJdk{"Java17", "C:\\deleted\\jdk17", "17.0.2", "Eclipse Adoptium", false, false}));
+  EXPECT_EQ((*rows)[1], (ConfiguredJdk{"java11", "C:\\jdk11", std::nullopt, std::nullopt, true, true}));
+  EXPECT_EQ((*rows)[2], (ConfiguredJdk{"java8", "C:\\jdk8", std::nullopt, std::nullopt, false, true}));
+}
+
+TEST_F(ManageTest, CurrentAliasMissingFromVersions) {
+  fake_.add_jdk("C:\\jdk8");
+  configure({{"java8", entry("C:\\jdk8")}}, "Java8");
+  auto rows = list_configured();
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_FALSE((*rows)[0].is_current);
+  EXPECT_EQ(read_current_alias().value(), "Java8");
+}
+
+TEST_F(ManageTest, LoadErrorsArePassedOn) {
+  fake_.app_data.reset();
+  EXPECT_EQ(list_configured().error().kind(), CoreError::Kind::Config);
+  EXPECT_EQ(read_current_alias().error().kind(), CoreError::Kind::Config);
+  EXPECT_EQ(verify_alias("x").error().kind(), CoreError::Kind::Config);
+  EXPECT_EQ(refresh_alias("x").error().kind(), CoreError::Kind::Config);
+}
+
+// ---------------------------------------------------------------- add
+
+TEST_F(ManageTest, AddTrimsSeparatorsAndInspects) {
+  fake_.add_jdk("C:\\jdk17", kRelease17);
+  ASSERT_TRUE(add_alias("java17", "C:\\jdk17\\/\\\\").has_value());
+  EXPECT_EQ(loaded().versions.at("java17"), (JdkEntry{"C:\\jdk17", "17.0.2", "Eclipse Adoptium"}));
+  // The same folder under a second alias is fine; aliases are kept as given.
+  ASSERT_TRUE(add_alias(" Java17 ", "C:\\jdk17").has_value());
+  EXPECT_EQ(loaded().versions.size(), 2u);
+  EXPECT_TRUE(loaded().versions.count(" Java17 "));
+}
+
+TEST_F(ManageTest, AddFailures) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\jre8", std::nullopt, /*jre=*/true);
+  configure({{"java17", entry("C:\\jdk17")}});
+  struct Case {
+    const char* alias;
+    const char* path;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The folder check comes before the duplicate alias.
+      {"java17", "C:\\nowhere", "Invalid JDK path: Path does not exist: C:\\nowhere"},
+      {"java17", "C:\\jdk17", "Alias already exists: 'java17'"},
+      {"new", "C:\\jdk17 ", "Invalid JDK path: Path does not exist: C:\\jdk17 "},
+      {"new", "C:\\jre8\\", "Invalid JDK path: bin\\javac.exe not found in: C:\\jre8 (this looks like a JRE, not a full JDK)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = add_alias(c.alias, c.path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(error_message(r.error()), c.message);
+    EXPECT_EQ(loaded().versions.size(), 1u);
+  }
+}
+
+// ---------------------------------------------------------------- remove, refresh
+
+TEST_F(ManageTest, RemoveClearsCurrentOnlyForItsOwnAlias) {
+  configure({{"a", entry("C:\\a")}, {"b", entry("C:\\b")}}, "a");
+  ASSERT_TRUE(remove_alias("b").has_value());
+  EXPECT_EQ(loaded().current, "a");
+  ASSERT_TRUE(remove_alias("a").has_value());
+  EXPECT_EQ(loaded().current, std::nullopt);
+  EXPECT_TRUE(loaded().versions.empty());
+  auto r = remove_alias("a");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(error_message(r.error()), "Alias not found: 'a'");
+}
+
+TEST_F(ManageTest, RefreshReinspectsTheStoredFolder) {
+  fake_.add_jdk("C:\\jdk17", kRelease17);
+  configure({{"java17", JdkEntry{"C:\\jdk17", "old", "old vendor"}},
+             {"gone", JdkEntry{"C:\\gone", "11", "Oracle"}}});
+  ASSERT_TRUE(refresh_alias("java17").has_value());
+  EXPECT_EQ(loaded().versions.at("java17"), (JdkEntry{"C:\\jdk17", "17.0.2", "Eclipse Adoptium"}));
+  // A folder that is gone is saved again with what inspection finds: nothing.
+  ASSERT_TRUE(refresh_alias("gone").has_value());
+  EXPECT_EQ(loaded().versions.at("gone"), entry("C:\\gone"));
+  EXPECT_EQ(error_message(refresh_alias("Gone").error()), "Alias not found: 'Gone'");
+}
+
+// ---------------------------------------------------------------- verify
+
+TEST_F(ManageTest, VerifyRunsBothProgramsWhateverTheFolder) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\jre8", std::nullopt, /*jre=*/true);
+  fake_.program_outputs[FakePlatform::norm("C:\\jdk17\\bin\\java.exe")] = {0, "", "openjdk version \"17\"\n"};
+  fake_.program_outputs[FakePlatform::norm("C:\\jdk17\\bin\\javac.exe")] = {0, "javac 17\n", ""};
+  fake_.program_outputs[FakePlatform::norm("C:\\jre8\\bin\\java.exe")] = {0, "", "java version \"1.8.0\"\n"};
+  configure({{"java17", entry("C:\\jdk17\\")}, {"jre8", entry("C:\\jre8")}, {"gone", entry("C:\\gone")}});
+
+  auto jdk = verify_alias("java17");
+  ASSERT_TRUE(jdk.has_value());
+  EXPECT_EQ(*jdk, (VerifyResult{"java17", "openjdk version \"17\"", "javac 17", true}));
+  EXPECT_EQ(fake_.runs.size(), 2u);
+  EXPECT_EQ(fake_.runs[0], (std::vector<std::string>{"C:\\jdk17\\bin\\java.exe", "-version"}));
+  EXPECT_EQ(fake_.runs[1], (std::vector<std::string>{"C:\\jdk17\\bin\\javac.exe", "-version"}));
+
+  EXPECT_EQ(verify_alias("jre8").value(), (VerifyResult{"jre8", "java version \"1.8.0\"", std::nullopt, false}));
+  EXPECT_EQ(verify_alias("gone").value(), (VerifyResult{"gone", std::nullopt, std::nullopt, false}));
+  EXPECT_EQ(fake_.runs.size(), 6u);
+  EXPECT_EQ(error_message(verify_alias("nope").error()), "Alias not found: 'nope'");
+}
+
+// ---------------------------------------------------------------- import
+
+TEST(ManageImport, ImportCandidate) {
+  struct Case {
+    std::optional<std::string> java_home;
+    std::optional<ImportCandidate> expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {"C:\\jre8", std::nullopt},
+      {"C:\\nowhere", std::nullopt},
+      {"C:\\Program Files\\Java\\jdk-21\\",
+       ImportCandidate{"java21", "C:\\Program Files\\Java\\jdk-21\\"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.java_home.value_or("(unset)"));
+    FakePlatform fake;
+    platform::ScopedPlatform scoped(fake);
+    fake.add_jdk("C:\\Program Files\\Java\\jdk-21", "JAVA_VERSION=\"21.0.1\"\n");
+    fake.add_jdk("C:\\jre8", std::nullopt, /*jre=*/true);
+    fake.add_reg_key(RegRoot::CurrentUser, "Environment");
+    if (c.java_home) fake.set_reg_text(RegRoot::CurrentUser, "Environment", "JAVA_HOME", *c.java_home);
+    EXPECT_EQ(import_candidate(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tarnix

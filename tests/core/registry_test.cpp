@@ -1,0 +1,201 @@
+// The native platform's registry: the JSON-file stand-in on Linux, the real
+// registry (under Wine) on Windows. Each test works in a key of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#endif
+
+namespace tarnix {
+namespace {
+
+using platform::RegRoot;
+
+std::string utf16z(std::string_view s) {
+  std::u16string w = text::utf8_to_utf16_lossy(s);
+  w.push_back(0);
+  std::string out;
+  for (char16_t c : w) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key_ = "Software\\TarnixRegistryTest" + std::to_string(counter_++);
+#ifdef _WIN32
+    key_ += "-" + std::to_string(GetCurrentProcessId());
+    create_key(key_);
+#else
+    dir_ = std::filesystem::temp_directory_path() / ("tarnix-registry-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    file_ = (dir_ / "registry.json").string();
+    ::setenv("TARNIX_REGISTRY_FILE", file_.c_str(), 1);
+    create_key(key_);
+#endif
+  }
+  void TearDown() override {
+#ifdef _WIN32
+    RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(key_.begin(), key_.end()).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, std::wstring(key_.begin(), key_.end()).c_str());
+#else
+    ::unsetenv("TARNIX_REGISTRY_FILE");
+    std::filesystem::remove_all(dir_);
+#endif
+  }
+
+  // Creates a key below HKCU, outside the platform interface (which opens
+  // keys but never creates them).
+  void create_key(const std::string& path) {
+#ifdef _WIN32
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::wstring(path.begin(), path.end()).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+#else
+    // The stand-in's file: {"keys": {"HKCU\\...": {values}}}.
+    std::string doc = "{\"keys\": {";
+    for (std::size_t i = 0; i < posix_keys_.size(); ++i) doc += "\"" + posix_keys_[i] + "\": {}, ";
+    posix_keys_.push_back("HKCU\\\\" + replace_all(path, "\\", "\\\\"));
+    doc += "\"" + posix_keys_.back() + "\": {}}}";
+    std::ofstream(file_) << doc;
+#endif
+  }
+
+  static std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+    return s;
+  }
+
+  std::unique_ptr<platform::RegKey> open(std::uint32_t access, const std::string& sub = {}) {
+    auto k = platform::native().open_key(RegRoot::CurrentUser, sub.empty() ? key_ : key_ + "\\" + sub, access);
+    EXPECT_TRUE(k.has_value()) << (k ? "" : k.error().description);
+    return k ? std::move(*k) : nullptr;
+  }
+
+  static inline int counter_ = 0;
+  std::string key_;
+#ifndef _WIN32
+  std::filesystem::path dir_;
+  std::string file_;
+  std::vector<std::string> posix_keys_;
+#endif
+};
+
+TEST_F(RegistryTest, ValuesKeepTheirTypeAndNamesIgnoreCase) {
+  auto key = open(platform::kKeyWrite);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_value("Path", platform::kRegExpandSz, utf16z("%SystemRoot%;C:\\A")).has_value());
+  auto v = key->query_value("PATH");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->type, platform::kRegExpandSz);
+  EXPECT_EQ(v->data, utf16z("%SystemRoot%;C:\\A"));
+
+  ASSERT_TRUE(key->set_value("path", platform::kRegSz, utf16z("C:\\B")).has_value());
+  // A second key sees what the first wrote.
+  auto again = open(platform::kKeyRead);
+  ASSERT_TRUE(again);
+  v = again->query_value("Path");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->type, platform::kRegSz);
+  EXPECT_EQ(v->data, utf16z("C:\\B"));
+
+  const std::string binary("\x00\x01\xFF\x00", 4);
+  ASSERT_TRUE(key->set_value("Blob", platform::kRegBinary, binary).has_value());
+  EXPECT_EQ(again->query_value("blob")->data, binary);
+  EXPECT_EQ(again->query_value("blob")->type, platform::kRegBinary);
+}
+
+TEST_F(RegistryTest, LongValuesAreReadWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 40 * 1024; ++i) text += "C:\\Tools\\entry-" + std::to_string(i) + ";";
+  auto key = open(platform::kKeyWrite);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_value("Path", platform::kRegExpandSz, utf16z(text)).has_value());
+  auto v = open(platform::kKeyRead)->query_value("Path");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->data.size(), (text.size() + 1) * 2);
+  EXPECT_EQ(v->data, utf16z(text));
+}
+
+TEST_F(RegistryTest, MissingValuesKeysAndReadOnlyKeys) {
+  auto key = open(platform::kKeyRead);
+  ASSERT_TRUE(key);
+  auto v = key->query_value("NoSuchValue");
+  ASSERT_FALSE(v.has_value());
+  EXPECT_EQ(v.error().code, platform::kErrorFileNotFound);
+  EXPECT_NE(v.error().description.find("(os error 2)"), std::string::npos) << v.error().description;
+
+  auto set = key->set_value("X", platform::kRegSz, utf16z("x"));
+  ASSERT_FALSE(set.has_value());
+  EXPECT_EQ(set.error().code, platform::kErrorAccessDenied);
+
+  auto missing = platform::native().open_key(RegRoot::CurrentUser, key_ + "\\Nope", platform::kKeyRead);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().code, platform::kErrorFileNotFound);
+}
+
+TEST_F(RegistryTest, SubkeysAreListed) {
+  create_key(key_ + "\\JDK");
+  create_key(key_ + "\\JDK\\17.0.2");
+  create_key(key_ + "\\JDK\\21");
+  auto key = open(platform::kKeyRead, "JDK");
+  ASSERT_TRUE(key);
+  auto names = key->subkeys();
+  ASSERT_TRUE(names.has_value());
+  EXPECT_EQ(*names, (std::vector<std::string>{"17.0.2", "21"}));
+  auto leaf = open(platform::kKeyRead, "JDK\\21");
+  ASSERT_TRUE(leaf);
+  EXPECT_TRUE(leaf->subkeys()->empty());
+}
+
+TEST_F(RegistryTest, EnvironmentKeysAndTheAdministratorCheck) {
+  const char* system_key = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  EXPECT_TRUE(platform::native().open_key(RegRoot::CurrentUser, "Environment", platform::kKeyRead).has_value());
+  EXPECT_TRUE(platform::native().open_key(RegRoot::LocalMachine, system_key, platform::kKeyRead).has_value());
+  const bool admin = platform::native().is_administrator();
+#ifdef _WIN32
+  EXPECT_TRUE(admin);  // Wine runs every program as an Administrator
+#else
+  EXPECT_EQ(admin, ::geteuid() == 0);
+  // The machine key is writable only by root; otherwise access is denied.
+  auto w = platform::native().open_key(RegRoot::LocalMachine, system_key, platform::kKeyWrite);
+  EXPECT_EQ(w.has_value(), admin);
+  if (!w) {
+    EXPECT_EQ(w.error().code, platform::kErrorAccessDenied);
+    EXPECT_EQ(w.error().description, "Access is denied. (os error 5)");
+  } else {
+    // Running as root: check the refusal in a child that gives root up.
+    EXPECT_EXIT(
+        {
+          if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
+          auto denied = platform::native().open_key(RegRoot::LocalMachine, system_key, platform::kKeyWrite);
+          auto readable = platform::native().open_key(RegRoot::LocalMachine, system_key, platform::kKeyRead);
+          const bool ok = !denied && denied.error().code == platform::kErrorAccessDenied && readable &&
+                          !platform::native().is_administrator();
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+#endif
+  platform::native().broadcast_environment_change();  // returns; its outcome is ignored
+}
+
+}  // namespace
+}  // namespace tarnix

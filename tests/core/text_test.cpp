@@ -1,0 +1,70 @@
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnix::text {
+namespace {
+
+TEST(LowerCase, MapsFullUnicodeWithoutLocaleRules) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"C:\\Program Files\\JDK-17", "c:\\program files\\jdk-17"},
+      {"ÄÖÜ ÉÈ Ñ", "äöü éè ñ"},
+      {"ΑΒΓ", "αβγ"},
+      {"ΟΔΟΣ", "οδος"},          // final sigma at the end of a word
+      {"ΣΑ", "σα"},              // not final
+      {"İ", "i\xCC\x87"},        // dotted capital I: two characters
+      {"I", "i"},                // no Turkish rule
+      {"ПРИВЕТ", "привет"},
+      {"Ⅻ", "ⅻ"},
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret, outside the BMP
+      {"ß", "ß"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
+}
+
+TEST(LowerCase, PassesInvalidBytesThrough) { EXPECT_EQ(to_lower("A\xFF" "B"), "a\xFF" "b"); }
+
+TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim("  \t\r\n x y \n"), "x y");
+  EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break space, ideographic space
+  EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // zero-width space is not white space
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim(""), "");
+}
+
+TEST(Utf8, LossyDecodingReplacesEachInvalidSequence) {
+  EXPECT_EQ(utf8_lossy("ok"), "ok");
+  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");           // truncated sequence: one replacement
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // encoded surrogate
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
+  EXPECT_TRUE(is_valid_utf8("€𝄞"));
+}
+
+TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
+  EXPECT_EQ(utf16_to_utf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf16_to_utf8(u"\U0001D11E"), "𝄞");
+  std::u16string out;
+  EXPECT_TRUE(utf8_to_utf16("𝄞x", out));
+  EXPECT_EQ(out, u"\U0001D11Ex");
+  EXPECT_FALSE(utf8_to_utf16("\xFF", out));
+  EXPECT_EQ(utf16le_bytes_to_utf8(std::string("J\0A\0", 4)), "JA");
+}
+
+TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {
+  const auto ls = lines("a\r\nb\n\rc\nd\r");
+  ASSERT_EQ(ls.size(), 4u);
+  EXPECT_EQ(ls[0], "a");
+  EXPECT_EQ(ls[1], "b");
+  EXPECT_EQ(ls[2], "\rc");
+  EXPECT_EQ(ls[3], "d\r");
+  EXPECT_EQ(first_line("x\r\ny"), "x");
+  EXPECT_EQ(first_line("only"), "only");
+  EXPECT_EQ(split(";a;;", ';').size(), 4u);
+}
+
+}  // namespace
+}  // namespace tarnix::text

@@ -1,0 +1,309 @@
+#include "tests/support/fake_platform.h"
+
+#include "core/text.h"
+
+namespace tarnix::testing {
+
+using platform::OsError;
+using platform::ProcessOutput;
+using platform::RegRoot;
+using platform::RegValue;
+
+namespace {
+constexpr std::uint32_t kNotFound = platform::kErrorFileNotFound;
+constexpr std::uint32_t kPathNotFound = platform::kErrorPathNotFound;
+constexpr std::uint32_t kDenied = platform::kErrorAccessDenied;
+
+std::string parent_of(const std::string& norm_path) {
+  const auto pos = norm_path.rfind('\\');
+  if (pos == std::string::npos) return {};
+  return norm_path.substr(0, pos);
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+}  // namespace
+
+std::string FakePlatform::norm(std::string_view path) {
+  std::string s = text::to_lower(path);
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  while (s.size() > 1 && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+std::string FakePlatform::describe_os_error(std::uint32_t code) {
+  std::string msg;
+  switch (code) {
+    case 2: msg = "The system cannot find the file specified."; break;
+    case 3: msg = "The system cannot find the path specified."; break;
+    case 5: msg = "Access is denied."; break;
+    case 13: msg = "The data is invalid."; break;
+    default: msg = "Unknown error."; break;
+  }
+  return msg + " (os error " + std::to_string(code) + ")";
+}
+
+void FakePlatform::add_dir(const std::string& path) {
+  std::string key = norm(path);
+  std::string display(path);
+  while (display.size() > 1 && (display.back() == '\\' || display.back() == '/')) display.pop_back();
+  while (!key.empty()) {
+    auto& node = fs_[key];
+    node.is_dir = true;
+    if (node.display.empty()) node.display = display;
+    key = parent_of(key);
+    const auto pos = display.find_last_of("\\/");
+    display = pos == std::string::npos ? std::string() : display.substr(0, pos);
+  }
+}
+
+void FakePlatform::add_file(const std::string& path, std::string content) {
+  const std::string key = norm(path);
+  const auto pos = std::string(path).find_last_of("\\/");
+  if (pos != std::string::npos) add_dir(path.substr(0, pos));
+  auto& node = fs_[key];
+  node.is_dir = false;
+  node.display = path;
+  node.content = std::move(content);
+}
+
+void FakePlatform::add_jdk(const std::string& root, std::optional<std::string> release, bool jre) {
+  add_dir(root);
+  add_file(join(join(root, "bin"), "java.exe"));
+  if (!jre) add_file(join(join(root, "bin"), "javac.exe"));
+  if (release) add_file(join(root, "release"), *release);
+}
+
+bool FakePlatform::exists(const std::string& path) const { return fs_.count(norm(path)) > 0; }
+
+std::optional<std::string> FakePlatform::file_content(const std::string& path) const {
+  auto it = fs_.find(norm(path));
+  if (it == fs_.end() || it->second.is_dir) return std::nullopt;
+  return it->second.content;
+}
+
+void FakePlatform::remove(const std::string& path) {
+  const std::string key = norm(path);
+  for (auto it = fs_.begin(); it != fs_.end();) {
+    if (it->first == key || it->first.rfind(key + "\\", 0) == 0)
+      it = fs_.erase(it);
+    else
+      ++it;
+  }
+}
+
+FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_view path) {
+  auto it = fs_.find(norm(path));
+  if (it == fs_.end() || path.empty()) return unexpected(os_error(kNotFound));
+  return platform::FileInfo{it->second.is_dir};
+}
+
+FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path) {
+  auto it = fs_.find(norm(path));
+  if (it == fs_.end()) return unexpected(os_error(kNotFound));
+  if (it->second.is_dir) return unexpected(os_error(kDenied));
+  return it->second.content;
+}
+
+FakePlatform::OsResult<void> FakePlatform::write_file(std::string_view path, std::string_view bytes) {
+  const std::string key = norm(path);
+  if (fail_writes.count(key)) return unexpected(os_error(kDenied));
+  auto parent = fs_.find(parent_of(key));
+  if (parent == fs_.end() || !parent->second.is_dir) return unexpected(os_error(kPathNotFound));
+  auto it = fs_.find(key);
+  if (it != fs_.end() && it->second.is_dir) return unexpected(os_error(kDenied));
+  auto& node = fs_[key];
+  node.is_dir = false;
+  if (node.display.empty()) node.display = std::string(path);
+  node.content = std::string(bytes);
+  log.push_back("write " + std::string(path));
+  return {};
+}
+
+FakePlatform::OsResult<void> FakePlatform::rename_file(std::string_view from, std::string_view to) {
+  const std::string a = norm(from), b = norm(to);
+  if (fail_writes.count(b)) return unexpected(os_error(kDenied));
+  auto it = fs_.find(a);
+  if (it == fs_.end()) return unexpected(os_error(kNotFound));
+  if (it->second.is_dir) return unexpected(os_error(kDenied));
+  Node node = it->second;
+  node.display = std::string(to);
+  fs_.erase(it);
+  fs_[b] = node;
+  return {};
+}
+
+FakePlatform::OsResult<void> FakePlatform::remove_file(std::string_view path) {
+  auto it = fs_.find(norm(path));
+  if (it == fs_.end()) return unexpected(os_error(kNotFound));
+  fs_.erase(it);
+  return {};
+}
+
+FakePlatform::OsResult<void> FakePlatform::create_directories(std::string_view path) {
+  const std::string key = norm(path);
+  if (fail_writes.count(key)) return unexpected(os_error(kDenied));
+  for (std::string k = key; !k.empty(); k = parent_of(k)) {
+    auto it = fs_.find(k);
+    if (it != fs_.end() && !it->second.is_dir) return unexpected(os_error(183));
+  }
+  add_dir(std::string(path));
+  return {};
+}
+
+FakePlatform::OsResult<std::vector<std::string>> FakePlatform::list_directory(std::string_view path) {
+  const std::string key = norm(path);
+  auto it = fs_.find(key);
+  if (it == fs_.end()) return unexpected(os_error(kPathNotFound));
+  if (!it->second.is_dir) return unexpected(os_error(267));
+  std::vector<std::string> out;
+  const std::string prefix = key + "\\";
+  for (const auto& [k, node] : fs_) {
+    if (k.rfind(prefix, 0) == 0 && k.find('\\', prefix.size()) == std::string::npos) {
+      const auto pos = node.display.find_last_of("\\/");
+      out.push_back(join(path, pos == std::string::npos ? node.display : node.display.substr(pos + 1)));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> FakePlatform::get_env(std::string_view name) {
+  for (const auto& [k, v] : env)
+    if (lower_ascii(k) == lower_ascii(std::string(name))) return v;
+  return std::nullopt;
+}
+
+std::string FakePlatform::reg_id(RegRoot root, std::string_view key) {
+  return std::string(root == RegRoot::CurrentUser ? "hkcu\\" : "hklm\\") + text::to_lower(key);
+}
+
+class FakeRegKey final : public platform::RegKey {
+ public:
+  FakeRegKey(FakePlatform& owner, std::string id, bool writable, std::string label)
+      : owner_(owner), id_(std::move(id)), writable_(writable), label_(std::move(label)) {}
+
+  platform::OsResult<RegValue> query_value(std::string_view name) override {
+    auto& data = owner_.reg_.at(id_);
+    auto it = data.values.find(text::to_lower(name));
+    if (it == data.values.end()) return unexpected(owner_.os_error(kNotFound));
+    return it->second.second;
+  }
+  platform::OsResult<void> set_value(std::string_view name, std::uint32_t type, std::string_view data) override {
+    if (!writable_) return unexpected(owner_.os_error(kDenied));
+    auto& values = owner_.reg_.at(id_).values;
+    const std::string lname = text::to_lower(name);
+    auto it = values.find(lname);
+    const std::string stored_name = it == values.end() ? std::string(name) : it->second.first;
+    values[lname] = {stored_name, RegValue{type, std::string(data)}};
+    owner_.log.push_back("set " + label_ + " " + std::string(name));
+    return {};
+  }
+  platform::OsResult<std::vector<std::string>> subkeys() override {
+    std::vector<std::string> out;
+    const std::string prefix = id_ + "\\";
+    for (const auto& [k, v] : owner_.reg_) {
+      if (k.rfind(prefix, 0) == 0 && k.find('\\', prefix.size()) == std::string::npos)
+        out.push_back(k.substr(prefix.size()));
+    }
+    return out;
+  }
+
+ private:
+  FakePlatform& owner_;
+  std::string id_;
+  bool writable_;
+  std::string label_;
+};
+
+void FakePlatform::add_reg_key(RegRoot root, const std::string& key) {
+  std::string id = reg_id(root, key);
+  while (true) {
+    reg_[id];
+    const auto pos = id.rfind('\\');
+    if (pos == std::string::npos || pos <= 4) break;
+    id = id.substr(0, pos);
+  }
+}
+
+void FakePlatform::set_reg(RegRoot root, const std::string& key, const std::string& name, std::uint32_t type,
+                           const std::string& data) {
+  add_reg_key(root, key);
+  reg_[reg_id(root, key)].values[text::to_lower(name)] = {name, RegValue{type, data}};
+}
+
+void FakePlatform::set_reg_text(RegRoot root, const std::string& key, const std::string& name,
+                                const std::string& value, std::uint32_t type) {
+  std::u16string u = text::utf8_to_utf16_lossy(value);
+  u.push_back(0);
+  std::string bytes;
+  for (char16_t c : u) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  set_reg(root, key, name, type, bytes);
+}
+
+std::optional<RegValue> FakePlatform::get_reg(RegRoot root, const std::string& key, const std::string& name) const {
+  auto k = reg_.find(reg_id(root, key));
+  if (k == reg_.end()) return std::nullopt;
+  auto v = k->second.values.find(text::to_lower(name));
+  if (v == k->second.values.end()) return std::nullopt;
+  return v->second.second;
+}
+
+std::optional<std::string> FakePlatform::get_reg_text(RegRoot root, const std::string& key,
+                                                      const std::string& name) const {
+  auto v = get_reg(root, key, name);
+  if (!v) return std::nullopt;
+  std::string s = text::utf16le_bytes_to_utf8(v->data);
+  while (!s.empty() && s.back() == '\0') s.pop_back();
+  return s;
+}
+
+FakePlatform::OsResult<std::unique_ptr<platform::RegKey>> FakePlatform::open_key(RegRoot root, std::string_view subkey,
+                                                                                 std::uint32_t access) {
+  const std::string id = reg_id(root, subkey);
+  const bool write = (access & 0x0006) != 0;  // KEY_SET_VALUE | KEY_CREATE_SUB_KEY
+  if (write && root == RegRoot::LocalMachine && deny_hklm_write && !admin) return unexpected(os_error(kDenied));
+  if (!reg_.count(id)) {
+    if (!write) return unexpected(os_error(kNotFound));
+    add_reg_key(root, std::string(subkey));
+  }
+  const std::string label = root == RegRoot::CurrentUser ? "HKCU" : "HKLM";
+  log.push_back(std::string("open ") + label + (write ? " write" : " read"));
+  return std::unique_ptr<platform::RegKey>(new FakeRegKey(*this, id, write, label));
+}
+
+void FakePlatform::broadcast_environment_change() {
+  ++broadcasts;
+  log.push_back("broadcast");
+}
+
+FakePlatform::OsResult<ProcessOutput> FakePlatform::run_process(std::string_view program,
+                                                                const std::vector<std::string>& args) {
+  std::vector<std::string> call{std::string(program)};
+  call.insert(call.end(), args.begin(), args.end());
+  runs.push_back(call);
+  if (runner) {
+    auto out = runner(std::string(program), args);
+    if (!out) return unexpected(os_error(kNotFound));
+    return *out;
+  }
+  auto it = fs_.find(norm(program));
+  if (it == fs_.end() || it->second.is_dir) return unexpected(os_error(kNotFound));
+  auto o = program_outputs.find(norm(program));
+  if (o == program_outputs.end()) return ProcessOutput{};
+  return o->second;
+}
+
+FakePlatform::OsResult<ProcessOutput> FakePlatform::run_where(std::string_view name) {
+  where_calls.emplace_back(name);
+  if (!where_output) return unexpected(os_error(kNotFound));
+  return *where_output;
+}
+
+}  // namespace tarnix::testing

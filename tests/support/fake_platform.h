@@ -1,0 +1,113 @@
+// An in-memory platform for unit tests: files, registry, environment, child
+// processes and the Administrator check are all under the test's control.
+//
+// Paths behave as on Windows: '\\' and '/' both separate, letter case is
+// ignored, and paths are joined with '\\'.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+
+namespace tarnix::testing {
+
+class FakePlatform : public platform::Platform {
+ public:
+  using OsError = platform::OsError;
+  template <typename T>
+  using OsResult = platform::OsResult<T>;
+
+  // --- set-up helpers ---
+  // Adds a folder (and its parents).
+  void add_dir(const std::string& path);
+  // Adds a file with its content (and its parent folders).
+  void add_file(const std::string& path, std::string content = {});
+  // Adds a JDK folder: bin\java.exe, bin\javac.exe (unless `jre`), and a
+  // release file when `release` is given.
+  void add_jdk(const std::string& root, std::optional<std::string> release = std::nullopt,
+               bool jre = false);
+  bool exists(const std::string& path) const;
+  std::optional<std::string> file_content(const std::string& path) const;
+  void remove(const std::string& path);
+
+  // Registry: values by (root, key, name); names compared without case.
+  void set_reg(platform::RegRoot root, const std::string& key, const std::string& name,
+               std::uint32_t type, const std::string& data);
+  // Stores `text` as UTF-16LE with a final NUL.
+  void set_reg_text(platform::RegRoot root, const std::string& key, const std::string& name,
+                    const std::string& text, std::uint32_t type = platform::kRegSz);
+  void add_reg_key(platform::RegRoot root, const std::string& key);
+  std::optional<platform::RegValue> get_reg(platform::RegRoot root, const std::string& key,
+                                            const std::string& name) const;
+  // The value decoded from UTF-16LE with trailing NULs removed.
+  std::optional<std::string> get_reg_text(platform::RegRoot root, const std::string& key,
+                                          const std::string& name) const;
+
+  // --- controls ---
+  std::optional<std::string> app_data = std::string("C:\\Users\\tester\\AppData\\Roaming");
+  std::map<std::string, std::string> env;
+  bool admin = false;
+  // When set, opening any key of this root for writing fails with access denied.
+  bool deny_hklm_write = true;
+  // Paths whose write or directory creation fails with access denied.
+  std::set<std::string> fail_writes;
+  int broadcasts = 0;
+  std::string stderr_text;
+  // Child processes: called with (program, args); return none when the
+  // program cannot be started. By default a program that is an existing file
+  // runs with `program_outputs[norm(program)]` (else empty output, exit 0).
+  std::function<std::optional<platform::ProcessOutput>(const std::string&, const std::vector<std::string>&)>
+      runner;
+  std::map<std::string, platform::ProcessOutput> program_outputs;
+  std::vector<std::vector<std::string>> runs;  // every started program and its args
+  // `where`: by default none when `where_output` is unset.
+  std::optional<platform::ProcessOutput> where_output;
+  std::vector<std::string> where_calls;
+  // An optional recorder of effects in order ("write HKCU Path", "broadcast", ...).
+  std::vector<std::string> log;
+
+  // --- Platform ---
+  std::optional<std::string> roaming_app_data() override { return app_data; }
+  char separator() const override { return '\\'; }
+  OsResult<platform::FileInfo> metadata(std::string_view path) override;
+  OsResult<std::string> read_file(std::string_view path) override;
+  OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
+  OsResult<void> rename_file(std::string_view from, std::string_view to) override;
+  OsResult<void> remove_file(std::string_view path) override;
+  OsResult<void> create_directories(std::string_view path) override;
+  OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  std::optional<std::string> get_env(std::string_view name) override;
+  OsResult<std::unique_ptr<platform::RegKey>> open_key(platform::RegRoot root, std::string_view subkey,
+                                                       std::uint32_t access) override;
+  void broadcast_environment_change() override;
+  bool is_administrator() override { return admin; }
+  OsResult<platform::ProcessOutput> run_process(std::string_view program,
+                                                const std::vector<std::string>& args) override;
+  OsResult<platform::ProcessOutput> run_where(std::string_view name) override;
+  void write_stderr(std::string_view text) override { stderr_text.append(text); }
+  std::string describe_os_error(std::uint32_t code) override;
+
+  // Normalised key of a path: '/' as '\\', lower case, no trailing separator.
+  static std::string norm(std::string_view path);
+
+ private:
+  struct Node {
+    bool is_dir = false;
+    std::string display;  // path as first created
+    std::string content;
+  };
+  std::map<std::string, Node> fs_;  // by norm(path)
+
+  struct RegKeyData {
+    std::map<std::string, std::pair<std::string, platform::RegValue>> values;  // lower name -> (name, value)
+  };
+  std::map<std::string, RegKeyData> reg_;  // "hkcu\\..." lower
+  friend class FakeRegKey;
+  static std::string reg_id(platform::RegRoot root, std::string_view key);
+};
+
+}  // namespace tarnix::testing
