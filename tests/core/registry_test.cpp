@@ -39,7 +39,8 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override {
     key_ = "Software\\TarnixRegistryTest" + std::to_string(counter_++);
 #ifdef _WIN32
-    key_ += "-" + std::to_string(GetCurrentProcessId());
+    key_.push_back('-');
+    key_.append(std::to_string(GetCurrentProcessId()));
     create_key(key_);
 #else
     dir_ = std::filesystem::temp_directory_path() / ("tarnix-registry-" + std::to_string(::getpid()));
@@ -116,10 +117,20 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndNamesIgnoreCase) {
   EXPECT_EQ(v->type, platform::kRegSz);
   EXPECT_EQ(v->data, utf16z("C:\\B"));
 
-  const std::string binary("\x00\x01\xFF\x00", 4);
-  ASSERT_TRUE(key->set_value("Blob", platform::kRegBinary, binary).has_value());
-  EXPECT_EQ(again->query_value("blob")->data, binary);
-  EXPECT_EQ(again->query_value("blob")->type, platform::kRegBinary);
+  // Bytes come back exactly as written, whatever they hold.
+  const std::pair<std::uint32_t, std::string> raw[] = {
+      {platform::kRegBinary, std::string("\x00\x01\xFF\x00", 4)},
+      {platform::kRegSz, std::string("\x00\xD8" "a\0\0\0", 6)},      // unpaired surrogate
+      {platform::kRegExpandSz, std::string("a\0\0\0b\0\0\0", 8)},   // NUL inside
+      {platform::kRegSz, utf16z("J\xC3\xBCrgen \xE2\x80\x94 \xF0\x9F\x98\x80")},
+  };
+  for (const auto& [type, bytes] : raw) {
+    ASSERT_TRUE(key->set_value("Blob", type, bytes).has_value());
+    auto back = again->query_value("blob");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->type, type);
+    EXPECT_EQ(back->data, bytes);
+  }
 }
 
 TEST_F(RegistryTest, LongValuesAreReadWhole) {

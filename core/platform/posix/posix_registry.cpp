@@ -1,9 +1,10 @@
 // The Linux stand-in for the registry: one JSON file of keys and values.
 //
-// File layout: {"keys": {"HKCU\\Environment": {"Path": {"type": 2, "data": "<hex>"}}}}
-// where "data" is the hexadecimal form of the value's bytes as stored. Key and
-// value names keep the letter case they were created with and are looked up
-// without regard to case. The file is read afresh by every call and replaced
+// File layout: {"keys": {"HKCU\\Environment": {"Path": {"type": 2, "text": "C:\\bin"}}}}
+// A string value whose bytes are exactly UTF-16LE text and one final NUL is
+// stored as "text"; any other value as "data", the hexadecimal form of its
+// bytes. Key and value names keep the letter case they were created with and
+// are looked up without regard to case. The file is read afresh by every call and replaced
 // whole (through a temporary file) by every write.
 #include <unistd.h>
 
@@ -86,6 +87,38 @@ OsError win_error(std::uint32_t code) {
   return {code, std::string(message) + " (os error " + std::to_string(code) + ")"};
 }
 
+std::string utf16z_bytes(const std::u16string& units) {
+  std::string bytes;
+  bytes.reserve((units.size() + 1) * 2);
+  for (char16_t c : units) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+json encode_value(std::uint32_t type, std::string_view data) {
+  if ((type == kRegSz || type == kRegExpandSz) && data.size() >= 2 && data.size() % 2 == 0) {
+    std::string text = text::utf16le_bytes_to_utf8(data.substr(0, data.size() - 2));
+    std::u16string units;
+    if (text::utf8_to_utf16(text, units) && utf16z_bytes(units) == data) return {{"type", type}, {"text", text}};
+  }
+  return {{"type", type}, {"data", to_hex(data)}};
+}
+
+bool decode_value(const json& v, RegValue& out) {
+  if (!v.is_object() || !v.contains("type") || !v["type"].is_number_unsigned()) return false;
+  out.type = v["type"].get<std::uint32_t>();
+  if (v.contains("text") && v["text"].is_string()) {
+    std::u16string units;
+    if (!text::utf8_to_utf16(v["text"].get<std::string>(), units)) return false;
+    out.data = utf16z_bytes(units);
+    return true;
+  }
+  return v.contains("data") && v["data"].is_string() && from_hex(v["data"].get<std::string>(), out.data);
+}
+
 class RegistryFile {
  public:
   explicit RegistryFile(Platform& p) : platform_(p), path_(registry_file()) {}
@@ -161,13 +194,8 @@ class PosixRegKey final : public RegKey {
     if (key == keys.end() || !key->is_object()) return unexpected(not_found());
     auto value = find_ci(*key, name);
     if (value == key->end()) return unexpected(not_found());
-    const json& v = *value;
     RegValue out;
-    if (!v.is_object() || !v.contains("type") || !v["type"].is_number_unsigned() || !v.contains("data") ||
-        !v["data"].is_string() || !from_hex(v["data"].get<std::string>(), out.data)) {
-      return unexpected(win_error(kErrorInvalidData));
-    }
-    out.type = v["type"].get<std::uint32_t>();
+    if (!decode_value(*value, out)) return unexpected(win_error(kErrorInvalidData));
     return out;
   }
 
@@ -182,7 +210,7 @@ class PosixRegKey final : public RegKey {
       keys[id_] = json::object();
       key = keys.find(id_);
     }
-    json entry = {{"type", type}, {"data", to_hex(data)}};
+    json entry = encode_value(type, data);
     if (auto value = find_ci(*key, name); value != key->end()) {
       *value = std::move(entry);
     } else {

@@ -196,5 +196,23 @@ TEST_F(WineSwitchTest, SwitchToDeletedFolderTouchesNothing) {
   EXPECT_EQ(load_config()->current, std::nullopt);
 }
 
+TEST_F(WineSwitchTest, PathThatIsNotTextIsLeftAlone) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_SET_VALUE, &k), ERROR_SUCCESS);
+  const DWORD number = 7;
+  ASSERT_EQ(RegSetValueExW(k, L"Path", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  auto r = use_alias("java21");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type 4, not a string type");
+  DWORD type = REG_NONE, value = 0, size = sizeof value;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"Path", RRF_RT_ANY, &type, &value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value, number);
+  EXPECT_EQ(load_config()->current, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tarnix

@@ -1,0 +1,232 @@
+import { useEffect, useState } from 'preact/hooks';
+import { CircleCheck, CircleX, FolderOpen, Plus, RefreshCw, ShieldCheck, Trash2, Zap } from 'lucide-preact';
+import { Button, Card, DialogLayer, Screen, StatusBadge } from '../components/ui.jsx';
+import { ConfirmDialog } from '../components/ConfirmDialog.jsx';
+import { useToast } from '../components/Toast.jsx';
+import { AddJdkModal } from './AddJdkModal.jsx';
+import { listVersions, openPath, removeJdk, useJdk, verifyJdk } from '../lib/api.js';
+import { configuredLine, errorText, isWarningReply } from '../lib/text.js';
+
+export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFolder }) {
+  const dot = version.is_current ? 'bg-[#0d7a68]' : version.is_valid ? 'bg-[#cbd5e1]' : 'bg-[#ef4444]';
+  return (
+    <Card
+      className={'transition-colors' + (version.is_current ? ' ring-2 ring-[#0d7a68] ring-offset-1 ring-offset-white' : '')}
+      data-row={version.alias}
+    >
+      <div class="flex items-center gap-4">
+        <span class={'h-2 w-2 shrink-0 rounded-full ' + dot} data-dot />
+        <div class="min-w-0 flex-1">
+          <div class="flex flex-wrap items-center gap-2">
+            <span class="font-mono font-semibold text-[#0f172a]">{version.alias}</span>
+            {version.is_current && <StatusBadge status="ok" label="Current" />}
+            {!version.is_valid && <StatusBadge status="error" label="Invalid path" />}
+            {version.detected_version && <span class="text-xs text-[#64748b]">Java {version.detected_version}</span>}
+            {version.vendor && <span class="text-xs text-[#94a3b8]">{version.vendor}</span>}
+          </div>
+          <p class="mt-0.5 truncate font-mono text-xs text-[#94a3b8]">{version.path}</p>
+        </div>
+        <div class="flex shrink-0 items-center gap-1.5">
+          <Button variant="ghost" size="sm" title="Open folder" onClick={onOpenFolder}>
+            <FolderOpen class="h-3.5 w-3.5" />
+          </Button>
+          <Button variant="ghost" size="sm" title="Verify JDK" loading={busy} onClick={onVerify}>
+            <ShieldCheck class="h-3.5 w-3.5" />
+          </Button>
+          {!version.is_current && (
+            <Button variant="primary" size="sm" loading={busy} onClick={onUse}>
+              <Zap class="h-3.5 w-3.5" /> Use
+            </Button>
+          )}
+          <Button variant="ghost" size="sm" className="text-[#ef4444] hover:bg-[#fef2f2]" onClick={onRemove} data-remove>
+            <Trash2 class="h-3.5 w-3.5" />
+          </Button>
+        </div>
+      </div>
+    </Card>
+  );
+}
+
+function OutputBlock({ caption, text }) {
+  return (
+    <div>
+      <p class="mb-1 text-xs text-[#64748b]">{caption}</p>
+      <pre class="whitespace-pre-wrap rounded-lg border border-[#e2e8f0] bg-[#f8fafc] p-3 font-mono text-xs">{text}</pre>
+    </div>
+  );
+}
+
+export function VerifyModal({ result, onClose }) {
+  const hasJava = result.java_version_output != null && result.java_version_output !== '';
+  const hasJavac = result.javac_version_output != null && result.javac_version_output !== '';
+  return (
+    <DialogLayer onBackdrop={onClose}>
+      <div
+        class="relative w-full max-w-lg rounded-2xl border border-[#e2e8f0] bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
+        role="dialog"
+        data-testid="verify-modal"
+      >
+        <div class="mb-4 flex items-center gap-3">
+          <ShieldCheck class="h-5 w-5 text-[#095e50]" />
+          <h3 class="text-base font-semibold text-[#0f172a]">Verify: {result.alias}</h3>
+        </div>
+        <div class="space-y-3">
+          <p class="flex items-center gap-2 text-sm text-[#334155]">
+            {result.path_valid ? (
+              <CircleCheck class="h-4 w-4 text-[#10b981]" />
+            ) : (
+              <CircleX class="h-4 w-4 text-[#ef4444]" />
+            )}
+            Path {result.path_valid ? 'is valid' : 'is invalid'}
+          </p>
+          {hasJava && <OutputBlock caption="java -version:" text={result.java_version_output} />}
+          {hasJavac && <OutputBlock caption="javac -version:" text={result.javac_version_output} />}
+          {!hasJava && !hasJavac && <p class="text-sm text-[#64748b]">Could not run java -version</p>}
+        </div>
+        <div class="mt-5 flex justify-end">
+          <Button variant="secondary" size="sm" onClick={onClose}>
+            Close
+          </Button>
+        </div>
+      </div>
+    </DialogLayer>
+  );
+}
+
+export function VersionsPage() {
+  const { showToast } = useToast();
+  const [versions, setVersions] = useState([]);
+  const [loading, setLoading] = useState(true);
+  const [busyAlias, setBusyAlias] = useState(null);
+  const [pendingRemoval, setPendingRemoval] = useState(null);
+  const [verifyResult, setVerifyResult] = useState(null);
+  const [adding, setAdding] = useState(false);
+
+  const load = async () => {
+    setLoading(true);
+    try {
+      setVersions(await listVersions());
+    } catch (e) {
+      showToast('error', errorText(e));
+    } finally {
+      setLoading(false);
+    }
+  };
+
+  useEffect(() => {
+    load();
+  }, []);
+
+  const use = async (alias) => {
+    setBusyAlias(alias);
+    try {
+      const reply = await useJdk(alias);
+      showToast('success', `Switched to ${alias}. Open a new terminal for changes to take effect.`);
+      if (isWarningReply(reply)) {
+        showToast('warning', 'System environment not updated — run as Administrator to apply changes system-wide.');
+      }
+      await load();
+    } catch (e) {
+      showToast('error', errorText(e));
+    } finally {
+      setBusyAlias(null);
+    }
+  };
+
+  const verify = async (alias) => {
+    setBusyAlias(alias);
+    try {
+      setVerifyResult(await verifyJdk(alias));
+    } catch (e) {
+      showToast('error', errorText(e));
+    } finally {
+      setBusyAlias(null);
+    }
+  };
+
+  const confirmRemove = async () => {
+    const alias = pendingRemoval;
+    if (!alias) return;
+    try {
+      await removeJdk(alias);
+      showToast('success', `Removed ${alias}`);
+      setPendingRemoval(null);
+      load();
+    } catch (e) {
+      showToast('error', errorText(e));
+    }
+  };
+
+  const openFolder = (path) => openPath(path).catch(() => showToast('error', 'Could not open folder'));
+
+  const actions = (
+    <div class="flex items-center gap-2">
+      <Button variant="secondary" size="sm" loading={loading} onClick={load} data-testid="reload">
+        <RefreshCw class="h-4 w-4" />
+      </Button>
+      <Button variant="primary" size="sm" onClick={() => setAdding(true)}>
+        <Plus class="h-4 w-4" /> Add JDK
+      </Button>
+    </div>
+  );
+
+  return (
+    <>
+    <Screen title="Versions" subtitle={configuredLine(versions.length)} actions={actions}>
+      {loading ? (
+        <div class="space-y-3" data-testid="versions-loading">
+          {[0, 1, 2].map((i) => (
+            <Card key={i} className="animate-pulse">
+              <div class="h-16 rounded bg-[#f1f5f9]" />
+            </Card>
+          ))}
+        </div>
+      ) : versions.length === 0 ? (
+        <Card className="py-12 text-center" data-testid="versions-empty">
+          <div class="mx-auto mb-4 flex h-12 w-12 items-center justify-center rounded-xl bg-[#f1f5f9]">
+            <Plus class="h-6 w-6 text-[#94a3b8]" />
+          </div>
+          <p class="mb-1 font-medium text-[#334155]">No JDKs configured</p>
+          <p class="mb-4 text-sm text-[#64748b]">Add a JDK path manually or use Scan to auto-discover</p>
+          <Button variant="primary" size="sm" onClick={() => setAdding(true)}>
+            <Plus class="h-4 w-4" /> Add JDK
+          </Button>
+        </Card>
+      ) : (
+        <div class="space-y-3">
+          {versions.map((v) => (
+            <VersionRow
+              key={v.alias}
+              version={v}
+              busy={busyAlias === v.alias}
+              onUse={() => use(v.alias)}
+              onVerify={() => verify(v.alias)}
+              onRemove={() => setPendingRemoval(v.alias)}
+              onOpenFolder={() => openFolder(v.path)}
+            />
+          ))}
+        </div>
+      )}
+    </Screen>
+
+      {verifyResult && <VerifyModal result={verifyResult} onClose={() => setVerifyResult(null)} />}
+      {adding && (
+        <AddJdkModal
+          onClose={() => setAdding(false)}
+          onAdded={() => {
+            setAdding(false);
+            load();
+          }}
+        />
+      )}
+      <ConfirmDialog
+        open={pendingRemoval != null}
+        title={`Remove ${pendingRemoval}?`}
+        message="This removes the alias from Tarnix Desk config. It does not uninstall the JDK from your system."
+        confirmLabel="Remove"
+        onConfirm={confirmRemove}
+        onCancel={() => setPendingRemoval(null)}
+      />
+    </>
+  );
+}
