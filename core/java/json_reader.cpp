@@ -252,7 +252,7 @@ class Parser {
       skip_ws();
       Value member;
       if (auto err = value(member, depth); !err.empty()) return err;
-      v.members.emplace_back(std::move(key), std::move(member));
+      v.members.push_back(Member{std::move(key), std::move(member)});
       skip_ws();
       if (eof()) return eof_error("EOF while parsing an object");
       if (peek() == ',') {

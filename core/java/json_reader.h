@@ -17,14 +17,21 @@ struct Position {
   std::size_t column = 1;
 };
 
+struct Member;
+
 struct Value {
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
   bool boolean = false;
   std::string text;  // a string's content, or a number as written
   std::vector<Value> elements;
-  std::vector<std::pair<std::string, Value>> members;  // in order, repeats kept
+  std::vector<Member> members;  // in order, repeats kept
   Position pos;
+};
+
+struct Member {
+  std::string first;  // the name
+  Value second;
 };
 
 // "<description> at line L column C"

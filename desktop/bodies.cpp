@@ -1,0 +1,102 @@
+#include "desktop/bodies.h"
+
+#include <unordered_set>
+
+#include "core/doctor/doctor.h"
+#include "core/java/alias.h"
+#include "core/java/config_store.h"
+#include "core/java/inspect.h"
+
+namespace tarnix::desktop {
+
+namespace {
+
+// The core's result with its error turned into the display text.
+template <typename T>
+BodyResult<T> text_error(Result<T>&& r) {
+  if (!r) return unexpected(error_message(r.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(r).value();
+  }
+}
+
+std::unordered_set<std::string> configured_aliases(const Config& config) {
+  std::unordered_set<std::string> taken;
+  taken.reserve(config.versions.size());
+  for (const auto& [alias, entry] : config.versions) taken.insert(alias);
+  return taken;
+}
+
+}  // namespace
+
+BodyResult<std::vector<ConfiguredJdk>> list_versions() { return text_error(list_configured()); }
+
+BodyResult<void> add_jdk(const std::string& alias, const std::string& path) {
+  return text_error(add_alias(alias, path));
+}
+
+BodyResult<void> remove_jdk(const std::string& alias) { return text_error(remove_alias(alias)); }
+
+BodyResult<std::optional<std::string>> use_jdk(const std::string& alias) { return text_error(use_alias(alias)); }
+
+BodyResult<VerifyResult> verify_jdk(const std::string& alias) { return text_error(verify_alias(alias)); }
+
+BodyResult<void> refresh_jdk(const std::string& alias) { return text_error(refresh_alias(alias)); }
+
+BodyResult<EnvStatus> get_env_status() { return text_error(env_status()); }
+
+ScanResult scan_jdks() { return ScanResult{discover_jdks()}; }
+
+BodyResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias) {
+  auto config = load_config();
+  if (!config) return unexpected(error_message(config.error()));
+  std::string alias = unique_alias(suggested_alias, configured_aliases(*config));
+  auto stored = add_entry(alias, make_entry(path));
+  if (!stored) return unexpected(error_message(stored.error()));
+  return alias;
+}
+
+BodyResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks) {
+  auto config = load_config();
+  if (!config) return unexpected(error_message(config.error()));
+  std::unordered_set<std::string> taken = configured_aliases(*config);
+  std::vector<std::string> stored;
+  for (const DiscoveredJdk& jdk : jdks) {
+    if (jdk.already_configured) continue;
+    std::string alias = unique_alias(jdk.suggested_alias, taken);
+    // A record that cannot be stored is passed over; only the list of the
+    // aliases stored tells the page what happened.
+    if (!add_entry(alias, make_entry(jdk.path))) continue;
+    taken.insert(alias);
+    stored.push_back(std::move(alias));
+  }
+  return stored;
+}
+
+DoctorReport run_diagnostics() { return DoctorReport{run_doctor()}; }
+
+BodyResult<std::string> get_config_path() { return text_error(config_path()); }
+
+BodyResult<std::string> get_config_dir() { return text_error(config_dir()); }
+
+std::optional<ImportCandidate> import_java_home() { return import_candidate(); }
+
+BodyResult<std::optional<std::string>> get_current_alias() { return text_error(read_current_alias()); }
+
+BodyResult<void> validate_jdk_path(const std::string& path) { return text_error(check_jdk_root(path)); }
+
+BodyResult<OptionalPair> probe_jdk_metadata(const std::string& path) {
+  auto checked = check_jdk_root(path);
+  if (!checked) return unexpected(error_message(checked.error()));
+  auto probe = probe_metadata(path);
+  if (!probe) return OptionalPair{};
+  return OptionalPair{std::move(probe->version), std::move(probe->vendor)};
+}
+
+std::string get_suggested_alias(const std::string& path, const std::optional<std::string>& version) {
+  return suggest_alias(path, version);
+}
+
+}  // namespace tarnix::desktop

@@ -1,0 +1,155 @@
+// Matches a command name, reads its arguments, runs its body and writes the
+// reply.
+#include <array>
+#include <exception>
+#include <string_view>
+
+#include "desktop/args.h"
+#include "desktop/bodies.h"
+#include "desktop/commands.h"
+#include "desktop/replies.h"
+
+namespace tarnix::desktop {
+
+namespace {
+
+CommandReply success(const ReplyJson& value) {
+  std::string text;
+  try {
+    text = write_reply(value);
+  } catch (const std::exception& e) {
+    return CommandReply{false, e.what()};
+  }
+  return CommandReply{true, std::move(text)};
+}
+
+CommandReply failure(std::string text) { return CommandReply{false, std::move(text)}; }
+
+// The reply of a body's result: its JSON, or its error text.
+template <typename T>
+CommandReply reply(BodyResult<T>&& result) {
+  if (!result) return failure(std::move(result).error());
+  if constexpr (std::is_void_v<T>) {
+    return success(nullptr);
+  } else {
+    return success(to_reply(*result));
+  }
+}
+
+using Handler = CommandReply (*)(const Args&);
+
+CommandReply run_list_versions(const Args&) { return reply(list_versions()); }
+
+CommandReply run_add_jdk(const Args& args) {
+  auto alias = args.text("alias");
+  if (!alias) return failure(alias.error());
+  auto path = args.text("path");
+  if (!path) return failure(path.error());
+  return reply(add_jdk(*alias, *path));
+}
+
+// The commands whose only argument is `alias`.
+template <auto Body>
+CommandReply run_with_alias(const Args& args) {
+  auto alias = args.text("alias");
+  if (!alias) return failure(alias.error());
+  return reply(Body(*alias));
+}
+
+// The commands whose only argument is `path`.
+template <auto Body>
+CommandReply run_with_path(const Args& args) {
+  auto path = args.text("path");
+  if (!path) return failure(path.error());
+  return reply(Body(*path));
+}
+
+CommandReply run_get_env_status(const Args&) { return reply(get_env_status()); }
+
+CommandReply run_scan_jdks(const Args&) { return success(to_reply(scan_jdks())); }
+
+CommandReply run_add_discovered_jdk(const Args& args) {
+  auto path = args.text("path");
+  if (!path) return failure(path.error());
+  auto suggested = args.text("suggestedAlias");
+  if (!suggested) return failure(suggested.error());
+  return reply(add_discovered_jdk(*path, *suggested));
+}
+
+CommandReply run_add_all_discovered(const Args& args) {
+  auto jdks = args.jdks("jdks");
+  if (!jdks) return failure(jdks.error());
+  return reply(add_all_discovered(*jdks));
+}
+
+CommandReply run_run_diagnostics(const Args&) { return success(to_reply(run_diagnostics())); }
+
+CommandReply run_get_config_path(const Args&) { return reply(get_config_path()); }
+
+CommandReply run_get_config_dir(const Args&) { return reply(get_config_dir()); }
+
+CommandReply run_import_java_home(const Args&) {
+  auto candidate = import_java_home();
+  if (!candidate) return success(nullptr);
+  return success(to_reply(*candidate));
+}
+
+CommandReply run_get_current_alias(const Args&) { return reply(get_current_alias()); }
+
+CommandReply run_get_suggested_alias(const Args& args) {
+  auto path = args.text("path");
+  if (!path) return failure(path.error());
+  auto version = args.optional_text("version");
+  if (!version) return failure(version.error());
+  return success(get_suggested_alias(*path, *version));
+}
+
+struct Command {
+  std::string_view name;
+  Handler run;
+};
+
+constexpr std::array<Command, 18> kCommands = {{
+    {"list_versions", run_list_versions},
+    {"add_jdk", run_add_jdk},
+    {"remove_jdk", run_with_alias<remove_jdk>},
+    {"use_jdk", run_with_alias<use_jdk>},
+    {"verify_jdk", run_with_alias<verify_jdk>},
+    {"refresh_jdk", run_with_alias<refresh_jdk>},
+    {"get_env_status", run_get_env_status},
+    {"scan_jdks", run_scan_jdks},
+    {"add_discovered_jdk", run_add_discovered_jdk},
+    {"add_all_discovered", run_add_all_discovered},
+    {"run_diagnostics", run_run_diagnostics},
+    {"get_config_path", run_get_config_path},
+    {"get_config_dir", run_get_config_dir},
+    {"import_java_home", run_import_java_home},
+    {"get_current_alias", run_get_current_alias},
+    {"validate_jdk_path", run_with_path<validate_jdk_path>},
+    {"probe_jdk_metadata", run_with_path<probe_jdk_metadata>},
+    {"get_suggested_alias", run_get_suggested_alias},
+}};
+
+}  // namespace
+
+std::optional<CommandReply> dispatch_command(const CommandRequest& request) {
+  // Exact comparison: same length and same bytes.
+  for (const Command& command : kCommands) {
+    if (request.name != command.name) continue;
+    try {
+      return command.run(Args(command.name, request));
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    } catch (...) {
+      return failure("Unexpected failure in command " + request.name);
+    }
+  }
+  return std::nullopt;
+}
+
+CommandReply handle_command(const CommandRequest& request) {
+  if (auto reply = dispatch_command(request)) return std::move(*reply);
+  return failure("Command " + request.name + " not found");
+}
+
+}  // namespace tarnix::desktop
