@@ -1,0 +1,39 @@
+// The console streams of the program: standard output, standard error and
+// one line of standard input. The system's own implementation lives in
+// console_posix.cpp and console_win32.cpp; tests use one in memory.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expected.h"
+
+namespace tarnix::cli {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Turns on the interpretation of escape sequences where the console needs
+  // it. Failures are ignored.
+  virtual void enable_virtual_terminal() {}
+  virtual bool stdout_is_terminal() = 0;
+
+  // UTF-8 text. Standard output may be buffered until `flush_out`; writing
+  // to standard error first writes out what standard output holds.
+  virtual void write_out(std::string_view text) = 0;
+  virtual void write_err(std::string_view text) = 0;
+  virtual void flush_out() = 0;
+
+  // One line of standard input, up to and including its line feed; none at
+  // the end of input with nothing read. Fails with a description when the
+  // input cannot be read or is not valid text.
+  virtual Expected<std::optional<std::string>, std::string> read_line() = 0;
+};
+
+// The process's own console streams.
+std::unique_ptr<Console> make_system_console();
+
+}  // namespace tarnix::cli

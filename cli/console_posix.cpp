@@ -1,0 +1,78 @@
+// The console streams on systems other than Windows: plain file descriptors.
+#ifndef _WIN32
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/console.h"
+#include "core/text.h"
+
+namespace tarnix::cli {
+namespace {
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the stream is gone: nothing more can be shown
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
+  ~PosixConsole() override { flush_out(); }
+
+  bool stdout_is_terminal() override { return terminal_; }
+
+  void write_out(std::string_view text) override {
+    buffer_.append(text);
+    // A terminal shows each line as it is finished; a file or pipe gets
+    // larger pieces.
+    if ((terminal_ && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024) flush_out();
+  }
+
+  void write_err(std::string_view text) override {
+    flush_out();
+    write_all(STDERR_FILENO, text);
+  }
+
+  void flush_out() override {
+    write_all(STDOUT_FILENO, buffer_);
+    buffer_.clear();
+  }
+
+  Expected<std::optional<std::string>, std::string> read_line() override {
+    flush_out();
+    std::string line;
+    bool any = false;
+    for (;;) {
+      char c = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return unexpected(std::string(std::strerror(errno)));
+      if (n == 0) break;
+      any = true;
+      line.push_back(c);
+      if (c == '\n') break;
+    }
+    if (!any) return std::optional<std::string>();
+    if (!text::is_valid_utf8(line)) return unexpected(std::string("stream did not contain valid UTF-8"));
+    return std::optional<std::string>(std::move(line));
+  }
+
+ private:
+  bool terminal_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_system_console() { return std::make_unique<PosixConsole>(); }
+
+}  // namespace tarnix::cli
+
+#endif

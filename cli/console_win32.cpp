@@ -1,0 +1,141 @@
+// The console streams on Windows: wide characters to a console window, UTF-8
+// bytes to a file or a pipe.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include "cli/console.h"
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+namespace tarnix::cli {
+namespace {
+
+bool is_console(HANDLE h) {
+  DWORD mode = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+}
+
+void write_handle(HANDLE h, bool console, std::string_view text) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || text.empty()) return;
+  if (console) {
+    const std::u16string wide = text::utf8_to_utf16_lossy(text);
+    const wchar_t* p = reinterpret_cast<const wchar_t*>(wide.data());
+    std::size_t left = wide.size();
+    while (left > 0) {
+      const DWORD chunk = static_cast<DWORD>(left > 8192 ? 8192 : left);
+      DWORD written = 0;
+      if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0) return;
+      p += written;
+      left -= written;
+    }
+    return;
+  }
+  while (!text.empty()) {
+    const DWORD chunk = static_cast<DWORD>(text.size() > (1u << 20) ? (1u << 20) : text.size());
+    DWORD written = 0;
+    if (!WriteFile(h, text.data(), chunk, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+std::string describe_last_error() { return platform::current().describe_os_error(GetLastError()); }
+
+class WinConsole final : public Console {
+ public:
+  WinConsole()
+      : out_(GetStdHandle(STD_OUTPUT_HANDLE)),
+        err_(GetStdHandle(STD_ERROR_HANDLE)),
+        in_(GetStdHandle(STD_INPUT_HANDLE)),
+        out_console_(is_console(out_)),
+        err_console_(is_console(err_)) {}
+  ~WinConsole() override { flush_out(); }
+
+  void enable_virtual_terminal() override {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(h, &mode)) mode = 0;
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+      SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+  }
+
+  bool stdout_is_terminal() override { return out_console_; }
+
+  void write_out(std::string_view text) override {
+    buffer_.append(text);
+    if ((out_console_ && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024) flush_out();
+  }
+
+  void write_err(std::string_view text) override {
+    flush_out();
+    write_handle(err_, err_console_, text);
+  }
+
+  void flush_out() override {
+    write_handle(out_, out_console_, buffer_);
+    buffer_.clear();
+  }
+
+  Expected<std::optional<std::string>, std::string> read_line() override {
+    flush_out();
+    if (is_console(in_)) return read_console_line();
+    std::string line;
+    bool any = false;
+    for (;;) {
+      char c = 0;
+      DWORD got = 0;
+      if (!ReadFile(in_, &c, 1, &got, nullptr)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+        return unexpected(platform::current().describe_os_error(code));
+      }
+      if (got == 0) break;
+      any = true;
+      line.push_back(c);
+      if (c == '\n') break;
+    }
+    if (!any) return std::optional<std::string>();
+    if (!text::is_valid_utf8(line)) return unexpected(std::string("stream did not contain valid UTF-8"));
+    return std::optional<std::string>(std::move(line));
+  }
+
+ private:
+  Expected<std::optional<std::string>, std::string> read_console_line() {
+    std::u16string line;
+    for (;;) {
+      wchar_t c = 0;
+      DWORD got = 0;
+      if (!ReadConsoleW(in_, &c, 1, &got, nullptr)) return unexpected(describe_last_error());
+      if (got == 0) break;
+      line.push_back(static_cast<char16_t>(c));
+      if (c == L'\n') break;
+    }
+    if (line.empty()) return std::optional<std::string>();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char16_t c = line[i];
+      const bool high = c >= 0xD800 && c <= 0xDBFF;
+      const bool low = c >= 0xDC00 && c <= 0xDFFF;
+      if (low || (high && (i + 1 >= line.size() || line[i + 1] < 0xDC00 || line[i + 1] > 0xDFFF))) {
+        return unexpected(std::string("stream did not contain valid Unicode"));
+      }
+      if (high) ++i;
+    }
+    return std::optional<std::string>(text::utf16_to_utf8(line));
+  }
+
+  HANDLE out_;
+  HANDLE err_;
+  HANDLE in_;
+  bool out_console_;
+  bool err_console_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_system_console() { return std::make_unique<WinConsole>(); }
+
+}  // namespace tarnix::cli
+
+#endif

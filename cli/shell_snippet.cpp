@@ -1,0 +1,85 @@
+#include "cli/shell_snippet.h"
+
+namespace tarnix::cli {
+
+std::optional<Shell> shell_from_name(std::string_view n) {
+  if (n == "powershell" || n == "ps" || n == "ps1") return Shell::PowerShell;
+  if (n == "cmd" || n == "bat") return Shell::Cmd;
+  return std::nullopt;
+}
+
+bool has_control_characters(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080-U+009F are encoded as C2 80 - C2 9F.
+    if (c == 0xC2 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
+std::string powershell_single_quoted_body(std::string_view s) {
+  // ' and the typographic quotes U+2018, U+2019, U+201A, U+201B (E2 80 98-9B).
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\'') {
+      out += "''";
+      continue;
+    }
+    if (static_cast<unsigned char>(s[i]) == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
+      const auto third = static_cast<unsigned char>(s[i + 2]);
+      if (third >= 0x98 && third <= 0x9B) {
+        out.append(s.substr(i, 3));
+        out.append(s.substr(i, 3));
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::string cmd_escaped(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '^': case '&': case '|': case '<': case '>': case '%': case '"':
+        out += '^';
+        break;
+      default:
+        break;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string bin_folder(std::string_view home) {
+  while (!home.empty() && home.back() == '\\') home.remove_suffix(1);
+  std::string out(home);
+  out += "\\bin";
+  return out;
+}
+
+std::string export_snippet(Shell shell, std::string_view home) {
+  const std::string bin = bin_folder(home);
+  std::string out;
+  if (shell == Shell::PowerShell) {
+    out += "# Run these commands in your current PowerShell session:\n";
+    out += "$env:JAVA_HOME = '" + powershell_single_quoted_body(home) + "'\n";
+    out += "$env:PATH = '" + powershell_single_quoted_body(bin) + ";' + $env:PATH\n";
+  } else {
+    out += ":: Run these commands in your current CMD session:\n";
+    out += "SET JAVA_HOME=" + cmd_escaped(home) + "\n";
+    out += "SET PATH=" + cmd_escaped(bin) + ";%PATH%\n";
+  }
+  return out;
+}
+
+}  // namespace tarnix::cli

@@ -1,0 +1,33 @@
+// The commands that `export-shell` prints for PowerShell and CMD.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnix::cli {
+
+enum class Shell { PowerShell, Cmd };
+
+// The shell named by an already lower-cased name, or none.
+std::optional<Shell> shell_from_name(std::string_view lowered);
+
+// True when the text holds a control character (U+0000-U+001F, U+007F-U+009F).
+bool has_control_characters(std::string_view utf8);
+
+// The text for the inside of a PowerShell single-quoted string: every single
+// quote, typographic ones included, doubled.
+std::string powershell_single_quoted_body(std::string_view s);
+
+// The text escaped for an interactive CMD command line: ^ & | < > % and "
+// each preceded by a caret.
+std::string cmd_escaped(std::string_view s);
+
+// The JDK home's bin folder: the path without its trailing backslashes,
+// followed by "\bin".
+std::string bin_folder(std::string_view home);
+
+// The whole snippet (three lines) for a JDK home without control characters.
+std::string export_snippet(Shell shell, std::string_view home);
+
+}  // namespace tarnix::cli

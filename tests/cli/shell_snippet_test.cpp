@@ -1,0 +1,64 @@
+// The snippets of export-shell: ordinary paths print as they are; nothing in
+// a stored path can change what the pasted commands do.
+#include <gtest/gtest.h>
+
+#include "cli/shell_snippet.h"
+
+namespace tarnix::cli {
+namespace {
+
+TEST(ShellSnippet, OrdinaryPaths) {
+  EXPECT_EQ(export_snippet(Shell::PowerShell, "C:\\jdk\\21"),
+            "# Run these commands in your current PowerShell session:\n"
+            "$env:JAVA_HOME = 'C:\\jdk\\21'\n"
+            "$env:PATH = 'C:\\jdk\\21\\bin;' + $env:PATH\n");
+  EXPECT_EQ(export_snippet(Shell::Cmd, "C:\\Program Files (x86)\\Java\\jdk-21"),
+            ":: Run these commands in your current CMD session:\n"
+            "SET JAVA_HOME=C:\\Program Files (x86)\\Java\\jdk-21\n"
+            "SET PATH=C:\\Program Files (x86)\\Java\\jdk-21\\bin;%PATH%\n");
+  // Trailing backslashes stay in the home and leave the bin folder; a slash stays.
+  EXPECT_EQ(export_snippet(Shell::Cmd, "C:\\jdk\\21\\\\"),
+            ":: Run these commands in your current CMD session:\nSET JAVA_HOME=C:\\jdk\\21\\\\\nSET PATH=C:\\jdk\\21\\bin;%PATH%\n");
+  EXPECT_EQ(bin_folder("C:/jdk/21/"), "C:/jdk/21/\\bin");
+}
+
+TEST(ShellSnippet, QuotingForEachShell) {
+  struct Case {
+    std::string in;
+    std::string powershell;
+    std::string cmd;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"C:\\O'Brien\\jdk", "C:\\O''Brien\\jdk", "C:\\O'Brien\\jdk"},
+           {"C:\\x';calc;'", "C:\\x'';calc;''", "C:\\x';calc;'"},
+           {"C:\\a\u2018b\u2019c\u201Ad\u201Be", "C:\\a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be",
+            "C:\\a\u2018b\u2019c\u201Ad\u201Be"},
+           {"C:\\a & calc", "C:\\a & calc", "C:\\a ^& calc"},
+           {"C:\\%USERNAME%\\jdk", "C:\\%USERNAME%\\jdk", "C:\\^%USERNAME^%\\jdk"},
+           {"C:\\a|b<c>d^e\"f", "C:\\a|b<c>d^e\"f", "C:\\a^|b^<c^>d^^e^\"f"},
+           {"C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk"},
+           {"C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D"},  // double typographic quotes do not end a '...' string
+       }) {
+    EXPECT_EQ(powershell_single_quoted_body(c.in), c.powershell) << c.in;
+    EXPECT_EQ(cmd_escaped(c.in), c.cmd) << c.in;
+  }
+}
+
+TEST(ShellSnippet, ControlCharacters) {
+  for (std::string bad : {std::string("C:\\a\nb"), std::string("C:\\a\rb"), std::string("a\tb"), std::string("a\x1b[31m"),
+                          std::string("a\x7f"), std::string("a\u0085b"), std::string("a\u009fb"), std::string("a\0b", 3)}) {
+    EXPECT_TRUE(has_control_characters(bad)) << bad;
+  }
+  for (std::string ok : {"C:\\Program Files\\Java", "C:\\J\u00e4va\\\u65e5\u672c", "a\u00a0b", "a\u2028b"}) {
+    EXPECT_FALSE(has_control_characters(ok)) << ok;
+  }
+}
+
+TEST(ShellSnippet, ShellNames) {
+  for (const char* n : {"powershell", "ps", "ps1"}) EXPECT_EQ(shell_from_name(n), Shell::PowerShell);
+  for (const char* n : {"cmd", "bat"}) EXPECT_EQ(shell_from_name(n), Shell::Cmd);
+  for (const char* n : {" cmd", "sh", "fish", "", "PS"}) EXPECT_EQ(shell_from_name(n), std::nullopt) << n;
+}
+
+}  // namespace
+}  // namespace tarnix::cli
