@@ -1,0 +1,46 @@
+#include "desktop/host/bridge_script.h"
+
+namespace tarnix::host {
+
+// Requests travel as one JSON text {cmd, args}; replies come back as
+// {ok: true, value} or {ok: false, error}, which invoke() turns into a
+// resolved or rejected Promise. The channel is taken once, before the page's
+// own scripts run, so that later changes to window.webkit do not reach it.
+const std::string& bridge_script() {
+  static const std::string script = R"JS((function () {
+  'use strict';
+  if (window.__TARNIX__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.tarnix;
+  var post = channel ? channel.postMessage.bind(channel) : null;
+  function textOf(error) {
+    if (typeof error === 'string') return error;
+    if (error && typeof error.message === 'string') return error.message;
+    return String(error);
+  }
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      if (!post) { reject('The desk bridge is not available'); return; }
+      var message;
+      try {
+        message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+      } catch (error) {
+        reject(textOf(error));
+        return;
+      }
+      post(message).then(function (reply) {
+        if (reply && reply.ok === true) resolve(reply.value === undefined ? null : reply.value);
+        else reject(reply && typeof reply.error === 'string' ? reply.error : 'Malformed reply from the desk');
+      }, function (error) { reject(textOf(error)); });
+    });
+  }
+  Object.defineProperty(window, '__TARNIX__', {
+    value: Object.freeze({ invoke: invoke }),
+    writable: false, configurable: false, enumerable: false
+  });
+})();
+)JS";
+  return script;
+}
+
+}  // namespace tarnix::host

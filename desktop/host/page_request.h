@@ -1,0 +1,26 @@
+// Which page file answers a request of the web view to the local origin.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "desktop/host/page_files.h"
+
+namespace tarnix::host {
+
+// Percent escapes decoded; byte sequences that are not valid UTF-8 become
+// U+FFFD (one per maximal invalid subpart). A "%" not followed by two hex
+// digits stays as it is.
+std::string percent_decode_lossy(std::string_view text);
+
+struct ResolvedRequest {
+  std::string requested;  // the decoded path without its leading "/"
+  std::string key;        // the table key that answers it
+};
+
+// Cuts the address at "?" or "#", drops the origin and one trailing "/",
+// decodes, then looks up: the path, the path + ".html", the path +
+// "/index.html", and last "index.html".
+ResolvedRequest resolve_page_request(std::string_view uri, PageFiles files);
+
+}  // namespace tarnix::host

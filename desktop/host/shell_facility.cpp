@@ -1,0 +1,84 @@
+#include <gio/gio.h>
+
+#include "desktop/host/facilities.h"
+#include "desktop/host/opener_scope.h"
+
+namespace tarnix::host {
+namespace {
+
+using nlohmann::json;
+
+// Once the document is ready, a click on (or inside) a link to an address
+// that opens in a new window goes to the opener instead of the web view.
+constexpr const char* kLinkScript = R"JS((function () {
+  'use strict';
+  function onClick(event) {
+    var node = event.target;
+    while (node && !(node.tagName && node.tagName.toLowerCase() === 'a')) node = node.parentNode;
+    if (!node || !node.href || node.target !== '_blank') return;
+    var href = node.href;
+    if (!/^(https?:\/\/|mailto:|tel:)/.test(href)) return;
+    event.preventDefault();
+    window.__TARNIX__.invoke('plugin:shell|open', { path: href }).catch(function () {});
+  }
+  function install() { document.body.addEventListener('click', onClick); }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', install);
+  else install();
+})();
+)JS";
+
+struct Launch {
+  Responder respond;
+  std::string target;
+};
+
+void launched(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+    launch->respond({true, "null"});
+  } else {
+    launch->respond({false, "Could not open " + launch->target + ": " + (error ? error->message : "unknown error")});
+  }
+  if (error) g_error_free(error);
+}
+
+void open_command(const FacilityContext& context, const json& args, Responder respond) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
+    respond({false, "invalid args `path` for command `open`: expected a string"});
+    return;
+  }
+  if (args.contains("with") && !args["with"].is_null()) {
+    respond({false, "Opening with a named program is not allowed"});
+    return;
+  }
+  std::string target = args["path"].get<std::string>();
+  if (!opener_scope_allows(target)) {
+    respond({false, "Not allowed to open " + target});
+    return;
+  }
+  std::string uri = target;
+  if (!opener_target_is_address(target)) {
+    GFile* file = g_file_new_for_path(target.c_str());
+    bool exists = g_file_query_exists(file, nullptr);
+    char* file_uri = g_file_get_uri(file);
+    uri = file_uri;
+    g_free(file_uri);
+    g_object_unref(file);
+    if (!exists) {
+      respond({false, "Could not open " + target + ": no such file or folder"});
+      return;
+    }
+  }
+  GdkAppLaunchContext* launch_context =
+      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(context.window)));
+  g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(launch_context), nullptr, launched,
+                                          new Launch{std::move(respond), target});
+  g_object_unref(launch_context);
+}
+
+}  // namespace
+
+Facility shell_facility() { return {"shell", kLinkScript, {{"open", open_command}}}; }
+
+}  // namespace tarnix::host

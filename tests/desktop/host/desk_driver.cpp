@@ -1,0 +1,176 @@
+// tarnix_desk_driver: runs the real desk (host, facilities, command layer and
+// embedded page) and drives its page from outside, for tests under Xvfb.
+//
+//   tarnix_desk_driver [--timeout SECONDS] STEP...
+//   STEP: SCRIPT.js, or --screenshot FILE
+//
+// Once the page has loaded, the steps run in the order given: a script runs
+// in the page as the body of an async function (so it may `await` and must
+// `return` its result); a screenshot step saves the screen (ImageMagick
+// `import -window root`). The driver prints one JSON line per step on
+// standard output:
+//   {"window": {"title", "width", "height", "x", "y", "resizable", ...}}   first
+//   {"script": FILE, "ok": true, "value": RESULT} or {"script": FILE, "ok": false, "error": TEXT}
+//   {"screenshot": FILE, "ok": BOOL}
+// then closes the window and exits 0; 1 when the steps do not finish in time;
+// 101 when the desk cannot start.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/commands.h"
+#include "desktop/host/facilities.h"
+#include "desktop/host/host.h"
+#include "desktop/host/startup.h"
+
+namespace {
+
+using nlohmann::json;
+using tarnix::host::Host;
+
+struct Step {
+  bool screenshot;
+  std::string path;
+};
+
+struct Driver {
+  std::vector<Step> steps;
+  unsigned timeout_seconds = 60;
+  std::size_t next = 0;
+  Host* host = nullptr;
+};
+
+void print(const json& line) { std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl; }
+
+json window_facts(Host& host) {
+  GtkWindow* window = host.window();
+  gint width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_origin(surface, &x, &y);
+  json icon = nullptr;
+  if (GdkPixbuf* pixbuf = gtk_window_get_icon(window)) {
+    icon = {{"width", gdk_pixbuf_get_width(pixbuf)}, {"height", gdk_pixbuf_get_height(pixbuf)}};
+  }
+  const char* uri = webkit_web_view_get_uri(host.web_view());
+  return {{"title", gtk_window_get_title(window)},
+          {"width", width},
+          {"height", height},
+          {"x", x},
+          {"y", y},
+          {"resizable", static_cast<bool>(gtk_window_get_resizable(window))},
+          {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
+          {"deletable", static_cast<bool>(gtk_window_get_deletable(window))},
+          {"icon", icon},
+          {"uri", uri ? uri : ""}};
+}
+
+void take_screenshot(const std::string& path) {
+  gchar* argv[] = {const_cast<gchar*>("import"), const_cast<gchar*>("-window"), const_cast<gchar*>("root"),
+                   const_cast<gchar*>(path.c_str()), nullptr};
+  GError* error = nullptr;
+  gint status = 0;
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
+                    &error)) {
+    print({{"screenshot", path}, {"ok", false}, {"error", error->message}});
+    g_error_free(error);
+    return;
+  }
+  print({{"screenshot", path}, {"ok", g_spawn_check_wait_status(status, nullptr) == TRUE}});
+}
+
+void run_next(Driver& driver);
+
+void script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto& driver = *static_cast<Driver*>(data);
+  const std::string& name = driver.steps[driver.next].path;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!value) {
+    print({{"script", name}, {"ok", false}, {"error", error ? error->message : "no result"}});
+    if (error) g_error_free(error);
+  } else {
+    json parsed = nullptr;
+    if (!jsc_value_is_undefined(value)) {
+      char* text = jsc_value_to_json(value, 0);
+      if (text) parsed = json::parse(text, nullptr, false);
+      g_free(text);
+    }
+    print({{"script", name}, {"ok", true}, {"value", parsed}});
+    g_object_unref(value);
+  }
+  ++driver.next;
+  run_next(driver);
+}
+
+void run_next(Driver& driver) {
+  while (driver.next < driver.steps.size() && driver.steps[driver.next].screenshot) {
+    take_screenshot(driver.steps[driver.next].path);
+    ++driver.next;
+  }
+  if (driver.next >= driver.steps.size()) {
+    driver.host->quit(0);
+    return;
+  }
+  const std::string& path = driver.steps[driver.next].path;
+  std::ifstream in(path, std::ios::binary);
+  std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && body.empty()) {
+    print({{"script", path}, {"ok", false}, {"error", "cannot read the script"}});
+    ++driver.next;
+    run_next(driver);
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(driver.host->web_view(), body.c_str(),
+                                                 static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+                                                 nullptr, script_done, &driver);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Driver driver;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--screenshot" && i + 1 < argc) {
+      driver.steps.push_back({true, argv[++i]});
+    } else if (arg == "--timeout" && i + 1 < argc) {
+      driver.timeout_seconds = static_cast<unsigned>(std::stoul(argv[++i]));
+    } else {
+      driver.steps.push_back({false, arg});
+    }
+  }
+
+  using namespace tarnix;
+  host::HostBuilder builder = host::HostBuilder::defaults();
+  builder.facility(host::shell_facility());
+  builder.facility(host::dialog_facility());
+  builder.command_handler(&desktop::dispatch_command);
+  builder.on_page_loaded([&driver](Host& desk) {
+    driver.host = &desk;
+    print({{"window", window_facts(desk)}});
+    run_next(driver);
+  });
+
+  std::unique_ptr<Host> desk;
+  try {
+    desk = builder.build(host::build_context_on_startup_thread(host::embedded_page_files()));
+  } catch (const std::exception& error) {
+    std::cerr << "error while running Tarnix Desk: " << error.what() << '\n';
+    return 101;
+  }
+  std::pair<Driver*, Host*> timeout_context{&driver, desk.get()};
+  g_timeout_add_seconds(
+      driver.timeout_seconds,
+      [](gpointer data) -> gboolean {
+        auto& self = *static_cast<std::pair<Driver*, Host*>*>(data);
+        print({{"timeout", true}});
+        self.second->quit(1);
+        return G_SOURCE_REMOVE;
+      },
+      &timeout_context);
+  return desk->run();
+}

@@ -1,0 +1,287 @@
+// The real desk under a virtual X server: the window, the bridge through the
+// page, the page origin, refused navigation, and a screenshot for a person.
+// Needs Xvfb and ImageMagick's import; the driver and scripts come from the
+// build (TARNIX_DESK_DRIVER, TARNIX_DESK_SCRIPTS, TARNIX_DESK_SCREENSHOT).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+// Spawns argv with the given extra environment and stdout into `out_fd`
+// (when >= 0); returns the pid, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra_env,
+            int out_fd, int err_fd = -1) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string key = entry.substr(0, entry.find('='));
+    if (!extra_env.count(key)) env_strings.push_back(entry);
+  }
+  for (const auto& [key, value] : extra_env) env_strings.push_back(key + "=" + value);
+  std::vector<char*> envp, args;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_copy = argv;
+  for (std::string& s : argv_copy) args.push_back(s.data());
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int devnull = open("/dev/null", O_RDWR);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(devnull);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for pid up to `seconds`; ends it (by its id) when it takes longer.
+int wait_for(pid_t pid, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+// Reads fd to its end, for at most `seconds`.
+std::string read_all(int fd, int seconds) {
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 200) <= 0) continue;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+class DeskUnderXvfb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The X server picks a free display number and writes it to our pipe.
+    int display_pipe[2];
+    ASSERT_EQ(pipe2(display_pipe, O_CLOEXEC), 0);
+    xvfb_ = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
+                  display_pipe[1]);
+    close(display_pipe[1]);
+    ASSERT_GT(xvfb_, 0) << "Xvfb could not be started";
+    pollfd wait_display{display_pipe[0], POLLIN, 0};
+    ASSERT_EQ(poll(&wait_display, 1, 15000), 1) << "Xvfb gave no display number";
+    std::string number;
+    char c;
+    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') number += c;
+    close(display_pipe[0]);
+    ASSERT_FALSE(number.empty());
+
+    char home_template[] = "/tmp/tarnix-desk-test-XXXXXX";
+    ASSERT_NE(mkdtemp(home_template), nullptr);
+    home_ = home_template;
+    std::map<std::string, std::string> env = {
+        {"DISPLAY", ":" + number},
+        {"HOME", home_},
+        {"XDG_CONFIG_HOME", home_ + "/config"},
+        {"XDG_DATA_HOME", home_ + "/data"},
+        {"XDG_CACHE_HOME", home_ + "/cache"},
+        {"APPDATA", home_ + "/appdata"},
+        {"GDK_BACKEND", "x11"},
+        {"NO_AT_BRIDGE", "1"},
+        {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    };
+
+    std::string scripts = env_or("TARNIX_DESK_SCRIPTS", "");
+    screenshot_ = env_or("TARNIX_DESK_SCREENSHOT", "desk-screenshot.png");
+    fs::remove(screenshot_);
+    int out_pipe[2];
+    ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
+    // The screenshot before the picker, which would cover the page.
+    pid_t driver = spawn({env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "50",
+                          scripts + "/bridge.js", scripts + "/fetch.js", scripts + "/navigation.js", "--screenshot",
+                          screenshot_, scripts + "/picker.js"},
+                         env, out_pipe[1]);
+    close(out_pipe[1]);
+    ASSERT_GT(driver, 0);
+    std::string output = read_all(out_pipe[0], 60);
+    close(out_pipe[0]);
+    driver_status_ = wait_for(driver, 5);
+
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line.front() != '{') continue;
+      json parsed = json::parse(line, nullptr, false);
+      if (parsed.is_discarded()) continue;
+      if (parsed.contains("window")) window_ = parsed["window"];
+      if (parsed.contains("script")) {
+        std::string name = fs::path(parsed["script"].get<std::string>()).stem();
+        results_[name] = parsed;
+      }
+      if (parsed.contains("screenshot")) screenshot_line_ = parsed;
+    }
+    output_ = output;
+  }
+
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      if (wait_for(xvfb_, 10) == -2) ADD_FAILURE() << "Xvfb had to be killed";
+      xvfb_ = -1;
+    }
+    if (!home_.empty()) fs::remove_all(home_);
+  }
+
+  static json value_of(const std::string& script) {
+    auto it = results_.find(script);
+    if (it == results_.end()) return nullptr;
+    EXPECT_TRUE(it->second["ok"].get<bool>()) << it->second.dump();
+    return it->second.value("value", json());
+  }
+
+  static inline pid_t xvfb_ = -1;
+  static inline std::string home_;
+  static inline std::string screenshot_;
+  static inline int driver_status_ = -1;
+  static inline json window_;
+  static inline json screenshot_line_;
+  static inline std::map<std::string, json> results_;
+  static inline std::string output_;
+};
+
+TEST_F(DeskUnderXvfb, DriverRanEveryScript) {
+  EXPECT_EQ(driver_status_, 0) << output_;
+  EXPECT_EQ(results_.size(), 4u) << output_;
+}
+
+TEST_F(DeskUnderXvfb, WindowIsTheDesksMainWindow) {
+  ASSERT_TRUE(window_.is_object()) << output_;
+  EXPECT_EQ(window_["title"], "Tarnix Desk");
+  EXPECT_EQ(window_["width"], 1100);
+  EXPECT_EQ(window_["height"], 700);
+  EXPECT_EQ(window_["x"], (1280 - 1100) / 2);  // centred on the screen
+  EXPECT_EQ(window_["y"], (800 - 700) / 2);
+  EXPECT_EQ(window_["resizable"], false);
+  EXPECT_EQ(window_["decorated"], true);
+  EXPECT_EQ(window_["deletable"], true);
+  EXPECT_EQ(window_["icon"], json({{"width", 32}, {"height", 32}}));
+  EXPECT_EQ(window_["uri"], "tarnix://localhost/index.html");
+}
+
+TEST_F(DeskUnderXvfb, CommandsGoThroughTheBridge) {
+  json v = value_of("bridge");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["title"], "Tarnix Desk");
+#ifdef TARNIX_DESK_REAL_COMMANDS
+  EXPECT_EQ(v["suggested"], json({{"ok", true}, {"value", "java21"}}));
+  const std::string missing = "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias";
+  EXPECT_EQ(v["missingArgument"], json({{"ok", false}, {"error", missing}}));
+  EXPECT_EQ(v["defaultArguments"], json({{"ok", false}, {"error", missing}}));
+#endif
+  EXPECT_EQ(v["unknown"], json({{"ok", false}, {"error", "Command no_such_command not found"}}));
+  EXPECT_EQ(v["order"], json({"Command order_first not found", "Command order_second not found",
+                              "Command order_third not found"}));
+}
+
+TEST_F(DeskUnderXvfb, HostCommandsOutsideTheGrantAreRefused) {
+  json v = value_of("bridge");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["refusedSave"], json({{"ok", false}, {"error", "Command plugin:dialog|save not allowed"}}));
+  EXPECT_EQ(v["refusedMessage"], json({{"ok", false}, {"error", "Command plugin:dialog|message not allowed"}}));
+  EXPECT_EQ(v["refusedTitle"], json({{"ok", false}, {"error", "Command plugin:window|set_title not allowed"}}));
+  EXPECT_EQ(v["refusedExecute"], json({{"ok", false}, {"error", "Command plugin:shell|execute not allowed"}}));
+  EXPECT_EQ(v["outOfScope"], json({{"ok", false}, {"error", "Not allowed to open relative/folder"}}));
+  EXPECT_EQ(v["missingPath"]["ok"], false);
+  EXPECT_NE(v["missingPath"]["error"].get<std::string>().find("/nonexistent/tarnix-desk-test"), std::string::npos);
+}
+
+TEST_F(DeskUnderXvfb, UnknownPathsAreAnsweredWithTheDocument) {
+  json v = value_of("fetch");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["status"], 200);
+  EXPECT_EQ(v["type"], "text/html");
+  EXPECT_EQ(v["allowOrigin"], "tarnix://localhost");
+  EXPECT_EQ(v["sameAsDocument"], true);
+  EXPECT_EQ(v["bareType"], "text/html");
+  EXPECT_EQ(v["bareSame"], true);
+  EXPECT_EQ(v["hasRoot"], true);
+}
+
+TEST_F(DeskUnderXvfb, OtherOriginsAndNewWindowsAreRefused) {
+  json v = value_of("navigation");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["after"], v["before"]);
+  EXPECT_EQ(v["popupBlocked"], true);
+  EXPECT_EQ(v["frameHref"], "about:blank");
+  EXPECT_EQ(v["bridge"], "function");
+#ifdef TARNIX_DESK_REAL_COMMANDS
+  EXPECT_EQ(v["stillAnswers"], "java17");
+#endif
+}
+
+TEST_F(DeskUnderXvfb, TheFolderPickerDoesNotHoldUpThePage) {
+  json v = value_of("picker");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["whileOpen"], "Command no_such_command not found");
+  EXPECT_EQ(v["settled"], false);  // still open: nobody has chosen
+}
+
+TEST_F(DeskUnderXvfb, ScreenshotIsWrittenToTheBuildFolder) {
+  EXPECT_EQ(screenshot_line_.value("ok", false), true) << output_;
+  ASSERT_TRUE(fs::exists(screenshot_));
+  EXPECT_GT(fs::file_size(screenshot_), 1000u);
+}
+
+#ifdef TARNIX_DESK_PROGRAM
+// Without a display the host cannot be built: the program says so and ends
+// with status 101.
+TEST(DeskStartUp, WithoutADisplayTheProgramEndsWithStatus101) {
+  int err_pipe[2];
+  ASSERT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
+  pid_t desk = spawn({TARNIX_DESK_PROGRAM, "--ignored", "arguments"},
+                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"GDK_BACKEND", "x11"}}, -1, err_pipe[1]);
+  close(err_pipe[1]);
+  ASSERT_GT(desk, 0);
+  std::string errors = read_all(err_pipe[0], 20);
+  close(err_pipe[0]);
+  EXPECT_EQ(wait_for(desk, 5), 101);
+  EXPECT_NE(errors.find("error while running Tarnix Desk: "), std::string::npos) << errors;
+}
+#endif
+
+}  // namespace

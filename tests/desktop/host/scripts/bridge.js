@@ -1,0 +1,19 @@
+// Commands through the page's bridge: answers, errors, refusals, order.
+const invoke = window.__TARNIX__.invoke;
+const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+const order = [];
+await Promise.all(['first', 'second', 'third'].map((n) => invoke('order_' + n).catch((e) => order.push(e))));
+return {
+  suggested: await settle(invoke('get_suggested_alias', { path: '/opt/jdk-21', version: '21.0.2' })),
+  missingArgument: await settle(invoke('use_jdk', {})),
+  defaultArguments: await settle(invoke('use_jdk')),
+  unknown: await settle(invoke('no_such_command')),
+  refusedSave: await settle(invoke('plugin:dialog|save', {})),
+  refusedMessage: await settle(invoke('plugin:dialog|message', { message: 'hi' })),
+  refusedTitle: await settle(invoke('plugin:window|set_title', { title: 'Changed' })),
+  refusedExecute: await settle(invoke('plugin:shell|execute', { program: 'sh' })),
+  outOfScope: await settle(invoke('plugin:shell|open', { path: 'relative/folder' })),
+  missingPath: await settle(invoke('plugin:shell|open', { path: '/nonexistent/tarnix-desk-test' })),
+  order,
+  title: document.title,
+};
