@@ -23,6 +23,9 @@ std::string_view trim_trailing_separators(std::string_view s);
 
 bool is_valid_utf8(std::string_view s);
 
+// Appends one code point, encoded as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // Decodes UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
