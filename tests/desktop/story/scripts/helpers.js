@@ -1,0 +1,65 @@
+// Put before every story step: ways to find, wait for and press what a user
+// sees. A step fails with a plain reason when something does not appear.
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const text = (el) => (el ? el.innerText.replace(/\s+/g, ' ').trim() : null);
+const all = (selector, root = document) => [...root.querySelectorAll(selector)];
+const main = () => document.querySelector('main') || document.body;
+
+async function until(what, probe, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const found = probe();
+    if (found) return found;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what + ' on ' + location.hash + ': ' + text(main()));
+    await sleep(40);
+  }
+}
+
+// A button by its visible text (exact, or a pattern) or by its tooltip.
+function buttonIn(root, label) {
+  return all('button', root).find((b) => {
+    const t = text(b);
+    return label instanceof RegExp ? label.test(t) : t === label || b.title === label;
+  });
+}
+
+// Presses a button once it is shown and enabled.
+async function press(label, root = document) {
+  const b = await until('the button ' + label, () => {
+    const found = buttonIn(typeof root === 'function' ? root() : root, label);
+    return found && !found.disabled && found;
+  });
+  b.click();
+  return b;
+}
+
+// Opens a screen by its sidebar item and waits for its title.
+async function open(item, title = item) {
+  const link = await until('the sidebar item ' + item, () => all('[data-testid="sidebar"] a').find((a) => text(a) === item));
+  link.click();
+  await until('the screen ' + title, () => text(document.querySelector('main h1')) === title);
+}
+
+// Every toast shown since the page loaded, in order, as [type, message].
+if (!window.__storyToasts) {
+  window.__storyToasts = [];
+  const seen = new WeakSet();
+  const record = () => {
+    for (const t of all('[data-toast]')) {
+      if (seen.has(t)) continue;
+      seen.add(t);
+      window.__storyToasts.push([t.dataset.toast, text(t)]);
+    }
+  };
+  new MutationObserver(record).observe(document.body, { childList: true, subtree: true });
+  record();
+}
+const toastsFrom = (start) => window.__storyToasts.slice(start);
+async function toast(type, message) {
+  return until('the ' + type + ' toast "' + message + '"', () =>
+    window.__storyToasts.some(([t, m]) => t === type && m === message),
+  );
+}
+
+// Lets the last changes paint before the driver takes its screenshot.
+const settle = () => sleep(400);
