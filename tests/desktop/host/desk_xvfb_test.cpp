@@ -23,100 +23,28 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/desktop/support/child_process.h"
 
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-std::string env_or(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value ? value : fallback;
-}
-
-// Spawns argv with the given extra environment and stdout into `out_fd`
-// (when >= 0); returns the pid, or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra_env,
-            int out_fd, int err_fd = -1) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string key = entry.substr(0, entry.find('='));
-    if (!extra_env.count(key)) env_strings.push_back(entry);
-  }
-  for (const auto& [key, value] : extra_env) env_strings.push_back(key + "=" + value);
-  std::vector<char*> envp, args;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (std::string& s : argv_copy) args.push_back(s.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int devnull = open("/dev/null", O_RDWR);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
-  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(devnull);
-  return rc == 0 ? pid : -1;
-}
-
-// Waits for pid up to `seconds`; ends it (by its id) when it takes longer.
-int wait_for(pid_t pid, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -2;
-}
-
-// Reads fd to its end, for at most `seconds`.
-std::string read_all(int fd, int seconds) {
-  std::string out;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  char buffer[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 200) <= 0) continue;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return out;
-}
+using tarnix::testing::env_or;
+using tarnix::testing::read_all;
+using tarnix::testing::spawn;
+using tarnix::testing::wait_for;
 
 class DeskUnderXvfb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The X server picks a free display number and writes it to our pipe.
-    int display_pipe[2];
-    ASSERT_EQ(pipe2(display_pipe, O_CLOEXEC), 0);
-    xvfb_ = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
-                  display_pipe[1]);
-    close(display_pipe[1]);
-    ASSERT_GT(xvfb_, 0) << "Xvfb could not be started";
-    pollfd wait_display{display_pipe[0], POLLIN, 0};
-    ASSERT_EQ(poll(&wait_display, 1, 15000), 1) << "Xvfb gave no display number";
-    std::string number;
-    char c;
-    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') number += c;
-    close(display_pipe[0]);
-    ASSERT_FALSE(number.empty());
+    ASSERT_TRUE(xvfb_.start()) << "Xvfb could not be started or gave no display number";
 
     char home_template[] = "/tmp/tarnix-desk-test-XXXXXX";
     ASSERT_NE(mkdtemp(home_template), nullptr);
     home_ = home_template;
     std::map<std::string, std::string> env = {
-        {"DISPLAY", ":" + number},
+        {"DISPLAY", xvfb_.display},
         {"HOME", home_},
         {"XDG_CONFIG_HOME", home_ + "/config"},
         {"XDG_DATA_HOME", home_ + "/data"},
@@ -159,11 +87,7 @@ class DeskUnderXvfb : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      if (wait_for(xvfb_, 10) == -2) ADD_FAILURE() << "Xvfb had to be killed";
-      xvfb_ = -1;
-    }
+    if (!xvfb_.stop()) ADD_FAILURE() << "Xvfb had to be killed";
     if (!home_.empty()) fs::remove_all(home_);
   }
 
@@ -174,7 +98,7 @@ class DeskUnderXvfb : public ::testing::Test {
     return it->second.value("value", json());
   }
 
-  static inline pid_t xvfb_ = -1;
+  static inline tarnix::testing::Xvfb xvfb_;
   static inline std::string home_;
   static inline std::string screenshot_;
   static inline int driver_status_ = -1;

@@ -46,7 +46,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/desktop/support/child_process.h"
 
 namespace {
 
@@ -55,10 +55,9 @@ namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;
 
-std::string env_or(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
+using tarnix::testing::env_or;
+using tarnix::testing::spawn;
+using tarnix::testing::wait_for;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,46 +72,6 @@ void write_file(const fs::path& path, const std::string& content) {
 json read_json(const fs::path& path) {
   if (!fs::exists(path)) return nullptr;
   return json::parse(read_file(path), nullptr, false);
-}
-
-// Starts argv with the given environment changes and its standard output
-// into out_fd (when >= 0); returns the pid, or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& changes, int out_fd) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (!changes.count(entry.substr(0, entry.find('=')))) env_strings.push_back(entry);
-  }
-  for (const auto& [key, value] : changes) env_strings.push_back(key + "=" + value);
-  std::vector<char*> envp, args;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (std::string& s : argv_copy) args.push_back(s.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// Waits for pid up to `seconds`, then ends it by its id; the exit status, or
-// -1 (ended by a signal), or -2 (took too long).
-int wait_for(pid_t pid, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -2;
 }
 
 std::string find_on_path(const std::string& name) {
@@ -241,7 +200,7 @@ struct Story {
   };
   fs::path shots;
   std::string setup_error;
-  pid_t xvfb = -1;
+  tarnix::testing::Xvfb xvfb;
   std::string display;
   bool real_page = true;
 
@@ -255,32 +214,12 @@ struct Story {
 Story story;
 
 bool start_xvfb() {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return false;
-  story.xvfb = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {}, pipe_fds[1]);
-  close(pipe_fds[1]);
-  if (story.xvfb <= 0) {
-    close(pipe_fds[0]);
-    return false;
-  }
-  pollfd wait_display{pipe_fds[0], POLLIN, 0};
-  std::string number;
-  if (poll(&wait_display, 1, 15000) == 1) {
-    char c;
-    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
-  }
-  close(pipe_fds[0]);
-  if (number.empty()) return false;
-  story.display = ":" + number;
+  if (!story.xvfb.start()) return false;
+  story.display = story.xvfb.display;
   return true;
 }
 
-void stop_xvfb() {
-  if (story.xvfb <= 0) return;
-  kill(story.xvfb, SIGTERM);
-  wait_for(story.xvfb, 10);
-  story.xvfb = -1;
-}
+void stop_xvfb() { story.xvfb.stop(); }
 
 // One leg: the helpers and the leg's step scripts, run by the driver in a
 // fresh desk; false when the leg did not go through.
