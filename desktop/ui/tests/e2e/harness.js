@@ -140,9 +140,18 @@ export function suite({ before, after }) {
     await page.goto(`${state.origin}/index.html#${route}`);
     await page.waitForSelector('[data-testid="sidebar"]');
     if (clock) {
-      // From here on page time moves only when a test moves it.
-      const now = await page.evaluate(() => Date.now());
-      await page.clock.pauseAt(now + 1);
+      // From here on page time moves only when a test moves it. The pause
+      // must lie ahead of the page's clock, which keeps running until then;
+      // on a slow machine the time read can already be past, so try again.
+      for (let attempt = 1; ; attempt++) {
+        const now = await page.evaluate(() => Date.now());
+        try {
+          await page.clock.pauseAt(now + 100);
+          break;
+        } catch (e) {
+          if (attempt >= 5) throw e;
+        }
+      }
     }
     const called = (cmd) => calls.filter((c) => c.cmd === cmd);
     const toasts = () => page.locator('[data-toast]').allTextContents();
