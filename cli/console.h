@@ -33,6 +33,32 @@ class Console {
   virtual Expected<std::optional<std::string>, std::string> read_line() = 0;
 };
 
+// A console that buffers standard output: a terminal sees each line as it is
+// finished, a file or pipe gets larger pieces. Subclasses write the bytes.
+class BufferedConsole : public Console {
+ public:
+  void write_out(std::string_view text) override {
+    buffer_.append(text);
+    if ((stdout_is_terminal() && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024)
+      flush_out();
+  }
+  void write_err(std::string_view text) override {
+    flush_out();
+    raw_err(text);
+  }
+  void flush_out() override {
+    raw_out(buffer_);
+    buffer_.clear();
+  }
+
+ protected:
+  virtual void raw_out(std::string_view text) = 0;
+  virtual void raw_err(std::string_view text) = 0;
+
+ private:
+  std::string buffer_;
+};
+
 // The process's own console streams.
 std::unique_ptr<Console> make_system_console();
 

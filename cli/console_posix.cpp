@@ -21,29 +21,15 @@ void write_all(int fd, std::string_view text) {
   }
 }
 
-class PosixConsole final : public Console {
+class PosixConsole final : public BufferedConsole {
  public:
   PosixConsole() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
   ~PosixConsole() override { flush_out(); }
 
   bool stdout_is_terminal() override { return terminal_; }
 
-  void write_out(std::string_view text) override {
-    buffer_.append(text);
-    // A terminal shows each line as it is finished; a file or pipe gets
-    // larger pieces.
-    if ((terminal_ && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024) flush_out();
-  }
-
-  void write_err(std::string_view text) override {
-    flush_out();
-    write_all(STDERR_FILENO, text);
-  }
-
-  void flush_out() override {
-    write_all(STDOUT_FILENO, buffer_);
-    buffer_.clear();
-  }
+  void raw_out(std::string_view text) override { write_all(STDOUT_FILENO, text); }
+  void raw_err(std::string_view text) override { write_all(STDERR_FILENO, text); }
 
   Expected<std::optional<std::string>, std::string> read_line() override {
     flush_out();
@@ -66,7 +52,6 @@ class PosixConsole final : public Console {
 
  private:
   bool terminal_;
-  std::string buffer_;
 };
 
 }  // namespace

@@ -41,7 +41,7 @@ void write_handle(HANDLE h, bool console, std::string_view text) {
 
 std::string describe_last_error() { return platform::current().describe_os_error(GetLastError()); }
 
-class WinConsole final : public Console {
+class WinConsole final : public BufferedConsole {
  public:
   WinConsole()
       : out_(GetStdHandle(STD_OUTPUT_HANDLE)),
@@ -62,20 +62,8 @@ class WinConsole final : public Console {
 
   bool stdout_is_terminal() override { return out_console_; }
 
-  void write_out(std::string_view text) override {
-    buffer_.append(text);
-    if ((out_console_ && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024) flush_out();
-  }
-
-  void write_err(std::string_view text) override {
-    flush_out();
-    write_handle(err_, err_console_, text);
-  }
-
-  void flush_out() override {
-    write_handle(out_, out_console_, buffer_);
-    buffer_.clear();
-  }
+  void raw_out(std::string_view text) override { write_handle(out_, out_console_, text); }
+  void raw_err(std::string_view text) override { write_handle(err_, err_console_, text); }
 
   Expected<std::optional<std::string>, std::string> read_line() override {
     flush_out();
@@ -129,7 +117,6 @@ class WinConsole final : public Console {
   HANDLE in_;
   bool out_console_;
   bool err_console_;
-  std::string buffer_;
 };
 
 }  // namespace
