@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
-#include "desktop/commands.h"
+#include "desktop/commands/commands.h"
 #include "desktop/host/app_context.h"
 
 namespace tarnix::host {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands.h"
+#include "desktop/commands/commands.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix::desktop {

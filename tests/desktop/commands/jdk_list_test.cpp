@@ -1,5 +1,5 @@
 // Reading the `jdks` argument in its object and array forms.
-#include "desktop/jdk_list.h"
+#include "desktop/commands/jdk_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // How argument errors describe the value they found.
-#include "desktop/reasons.h"
+#include "desktop/commands/reasons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The JSON written for each reply shape.
-#include "desktop/replies.h"
+#include "desktop/commands/replies.h"
 
 #include <gtest/gtest.h>
 

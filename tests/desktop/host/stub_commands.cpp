@@ -1,6 +1,6 @@
 // Stand-in for the command layer when it is not part of the build: it knows
 // no command, so every application command is answered "not found".
-#include "desktop/commands.h"
+#include "desktop/commands/commands.h"
 
 namespace tarnix::desktop {
 

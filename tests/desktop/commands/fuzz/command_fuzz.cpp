@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands.h"
+#include "desktop/commands/commands.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "desktop/args.h"
+#include "desktop/commands/args.h"
 
-#include "desktop/jdk_list.h"
-#include "desktop/reasons.h"
+#include "desktop/commands/jdk_list.h"
+#include "desktop/commands/reasons.h"
 
 namespace tarnix::desktop {
 

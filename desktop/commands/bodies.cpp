@@ -1,4 +1,4 @@
-#include "desktop/bodies.h"
+#include "desktop/commands/bodies.h"
 
 #include <unordered_set>
 

@@ -12,7 +12,7 @@
 #include "core/java/discovery.h"
 #include "core/java/environment.h"
 #include "core/java/manage.h"
-#include "desktop/replies.h"
+#include "desktop/commands/replies.h"
 
 namespace tarnix::desktop {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string_view>
 
-#include "desktop/args.h"
-#include "desktop/bodies.h"
-#include "desktop/commands.h"
-#include "desktop/replies.h"
+#include "desktop/commands/args.h"
+#include "desktop/commands/bodies.h"
+#include "desktop/commands/commands.h"
+#include "desktop/commands/replies.h"
 
 namespace tarnix::desktop {
 

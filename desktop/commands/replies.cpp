@@ -1,4 +1,4 @@
-#include "desktop/replies.h"
+#include "desktop/commands/replies.h"
 
 namespace tarnix::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/reasons.h"
+#include "desktop/commands/reasons.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "desktop/jdk_list.h"
+#include "desktop/commands/jdk_list.h"
 
 #include <array>
 #include <cstddef>
 
-#include "desktop/reasons.h"
+#include "desktop/commands/reasons.h"
 
 namespace tarnix::desktop {
 
