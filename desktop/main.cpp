@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/host.h"
 #include "desktop/host/startup.h"

@@ -8,7 +8,7 @@
 
 #include "core/expected.h"
 #include "core/java/discovery.h"
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 
 namespace tarnix::desktop {
 

@@ -6,7 +6,7 @@
 
 #include "desktop/commands/args.h"
 #include "desktop/commands/bodies.h"
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 #include "desktop/commands/replies.h"
 
 namespace tarnix::desktop {
@@ -145,11 +145,6 @@ std::optional<CommandReply> dispatch_command(const CommandRequest& request) {
     }
   }
   return std::nullopt;
-}
-
-CommandReply handle_command(const CommandRequest& request) {
-  if (auto reply = dispatch_command(request)) return std::move(*reply);
-  return failure("Command " + request.name + " not found");
 }
 
 }  // namespace tarnix::desktop

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "desktop/host/access_rules.h"
+#include "desktop/host/bridge_message.h"
 #include "desktop/host/host_state.h"
 
 namespace tarnix::host {
@@ -26,18 +27,7 @@ class PendingReply {
   void send(const CommandReply& reply) {
     if (sent_) return;
     sent_ = true;
-    json envelope;
-    if (reply.ok) {
-      json value = json::parse(reply.body, nullptr, false);
-      if (value.is_discarded()) {
-        envelope = {{"ok", false}, {"error", "The command's reply is not JSON"}};
-      } else {
-        envelope = {{"ok", true}, {"value", std::move(value)}};
-      }
-    } else {
-      envelope = {{"ok", false}, {"error", reply.body}};
-    }
-    std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = reply_message(reply);
     JSCValue* value = jsc_value_new_from_json(js_, text.c_str());
     if (value) {
       webkit_script_message_reply_return_value(reply_, value);
@@ -53,8 +43,6 @@ class PendingReply {
   bool sent_ = false;
 };
 
-CommandReply not_found(const std::string& name) { return {false, "Command " + name + " not found"}; }
-
 void run_host_command(Host::State& state, const std::string& name, const json& args, const Responder& respond) {
   std::optional<PluginCommand> parsed = parse_plugin_command(name);
   const Facility* facility = nullptr;
@@ -67,7 +55,7 @@ void run_host_command(Host::State& state, const std::string& name, const json& a
   }
   auto command = facility->commands.find(parsed->command);
   if (command == facility->commands.end()) {
-    respond(not_found(name));
+    respond(command_not_found_reply(name));
     return;
   }
   command->second(FacilityContext{GTK_WINDOW(state.window)}, args, respond);
@@ -87,32 +75,31 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     return TRUE;
   }
 
-  json request;
+  std::optional<BridgeRequest> request;
   if (jsc_value_is_string(message)) {
     char* text = jsc_value_to_string(message);
-    request = json::parse(text, nullptr, false);
+    request = read_bridge_request(text);
     g_free(text);
   }
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    respond({false, "Malformed request to the desk"});
+  if (!request) {
+    respond(malformed_request_reply());
     return TRUE;
   }
-  std::string name = request["cmd"].get<std::string>();
-  json args = request.contains("args") ? request["args"] : json::object();
+  const std::string& name = request->name;
 
   try {
     switch (check_access(state.context.access, name)) {
       case Access::Application: {
         std::optional<CommandReply> answer =
-            state.handler ? state.handler(CommandRequest{name, std::move(args)}) : std::nullopt;
-        respond(answer ? *answer : not_found(name));
+            state.handler ? state.handler(CommandRequest{name, std::move(request->args)}) : std::nullopt;
+        respond(answer ? std::move(*answer) : command_not_found_reply(name));
         break;
       }
       case Access::Refused:
         respond({false, refused_command_text(name)});
         break;
       case Access::Granted:
-        run_host_command(state, name, args, respond);
+        run_host_command(state, name, request->args, respond);
         break;
     }
   } catch (const std::exception& error) {

@@ -14,17 +14,10 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
-#include "desktop/commands/commands.h"
+#include "desktop/host/app_command.h"
 #include "desktop/host/app_context.h"
 
 namespace tarnix::host {
-
-using desktop::CommandReply;
-using desktop::CommandRequest;
-
-// The handler of application commands: a reply, or none when it does not
-// know the name (the host then answers "Command {name} not found").
-using CommandHandler = std::function<std::optional<CommandReply>(const CommandRequest&)>;
 
 // Takes exactly one reply; may be called later, from the main loop.
 using Responder = std::function<void(CommandReply)>;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix::desktop {
@@ -17,8 +17,11 @@ class CommandTest : public ::testing::Test {
   static constexpr const char* kConfigDir = "C:\\Users\\tester\\AppData\\Roaming\\tarnix";
   static constexpr const char* kConfigFile = "C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json";
 
+  // The reply of one of the 18 commands; fails the test for any other name.
   CommandReply call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return handle_command(CommandRequest{name, std::move(args)});
+    std::optional<CommandReply> reply = dispatch_command(CommandRequest{name, std::move(args)});
+    EXPECT_TRUE(reply.has_value()) << name << " was not handled";
+    return reply.value_or(CommandReply{});
   }
   // The success reply's JSON text; fails the test on an error reply.
   std::string ok(const std::string& name, nlohmann::json args = nlohmann::json::object()) {

@@ -16,13 +16,9 @@ TEST_F(DispatchTest, UnknownNamesAreNotHandled) {
       "list_versionss", std::string("use_jdk\0", 8), "get_suggested_aliases", "doctor",
   };
   for (const std::string& name : names) {
-    CommandRequest request{name, json::object({{"alias", "java21"}})};
-    EXPECT_FALSE(dispatch_command(request).has_value()) << name;
-    CommandReply reply = handle_command(request);
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.body, "Command " + name + " not found");
+    EXPECT_FALSE(dispatch_command(CommandRequest{name, json::object({{"alias", "java21"}})}).has_value()) << name;
+    EXPECT_FALSE(dispatch_command(CommandRequest{name, BytesPayload{"x"}}).has_value()) << name;
   }
-  EXPECT_EQ(handle_command(CommandRequest{"", json::object()}).body, "Command  not found");
 }
 
 TEST_F(DispatchTest, AllEighteenNamesAreHandled) {
@@ -127,13 +123,13 @@ TEST_F(DispatchTest, BytesPayload) {
       {"validate_jdk_path", "path"}, {"get_suggested_alias", "path"},
   };
   for (const auto& [command, key] : needing) {
-    CommandReply reply = handle_command(CommandRequest{command, BytesPayload{"{\"alias\":\"x\"}"}});
+    CommandReply reply = *dispatch_command(CommandRequest{command, BytesPayload{"{\"alias\":\"x\"}"}});
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.body, std::string("invalid args `") + key + "` for command `" + command + "`: command " +
                               command + " expected a value for key " + key + " but the IPC call used a bytes payload");
   }
   // Commands without arguments do not look at the payload.
-  CommandReply list = handle_command(CommandRequest{"list_versions", BytesPayload{"\x01\x02"}});
+  CommandReply list = *dispatch_command(CommandRequest{"list_versions", BytesPayload{"\x01\x02"}});
   EXPECT_TRUE(list.ok);
   EXPECT_EQ(list.body, "[]");
 }

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/host.h"
 #include "desktop/host/startup.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary command names and argument payloads to the command entry
-// point, on a fake machine: every request must be answered, known names must
-// be claimed, and every success reply must be valid JSON.
+// point, on a fake machine: exactly the known names must be claimed, and
+// every success reply must be valid JSON.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands/commands.h"
+#include "desktop/commands/dispatch.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -70,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto reply = tarnix::desktop::dispatch_command(request);
   check(reply.has_value() == known);
   if (reply && reply->ok) check(nlohmann::json::accept(reply->body));
-  if (!known) check(tarnix::desktop::handle_command(request).body == "Command " + request.name + " not found");
   return 0;
 }
