@@ -87,12 +87,12 @@ BodyResult<std::optional<std::string>> get_current_alias() { return text_error(r
 
 BodyResult<void> validate_jdk_path(const std::string& path) { return text_error(check_jdk_root(path)); }
 
-BodyResult<OptionalPair> probe_jdk_metadata(const std::string& path) {
+BodyResult<ProbedMetadata> probe_jdk_metadata(const std::string& path) {
   auto checked = check_jdk_root(path);
   if (!checked) return unexpected(error_message(checked.error()));
   auto probe = probe_metadata(path);
-  if (!probe) return OptionalPair{};
-  return OptionalPair{std::move(probe->version), std::move(probe->vendor)};
+  if (!probe) return ProbedMetadata{};
+  return ProbedMetadata{std::move(probe->version), std::move(probe->vendor)};
 }
 
 std::string get_suggested_alias(const std::string& path, const std::optional<std::string>& version) {

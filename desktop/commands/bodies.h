@@ -20,8 +20,6 @@ namespace tarnix::desktop {
 template <typename T>
 using BodyResult = Expected<T, std::string>;
 
-using OptionalPair = std::pair<std::optional<std::string>, std::optional<std::string>>;
-
 BodyResult<std::vector<ConfiguredJdk>> list_versions();
 BodyResult<void> add_jdk(const std::string& alias, const std::string& path);
 BodyResult<void> remove_jdk(const std::string& alias);
@@ -42,8 +40,7 @@ BodyResult<std::string> get_config_dir();
 std::optional<ImportCandidate> import_java_home();
 BodyResult<std::optional<std::string>> get_current_alias();
 BodyResult<void> validate_jdk_path(const std::string& path);
-// (version, vendor): both present or both none.
-BodyResult<OptionalPair> probe_jdk_metadata(const std::string& path);
+BodyResult<ProbedMetadata> probe_jdk_metadata(const std::string& path);
 std::string get_suggested_alias(const std::string& path, const std::optional<std::string>& version);
 
 }  // namespace tarnix::desktop

@@ -38,9 +38,9 @@ CommandReply reply(BodyResult<T>&& result) {
 
 using Handler = CommandReply (*)(const Args&);
 
-CommandReply run_list_versions(const Args&) { return reply(list_versions()); }
+CommandReply answer_list_versions(const Args&) { return reply(list_versions()); }
 
-CommandReply run_add_jdk(const Args& args) {
+CommandReply answer_add_jdk(const Args& args) {
   auto alias = args.text("alias");
   if (!alias) return failure(alias.error());
   auto path = args.text("path");
@@ -50,7 +50,7 @@ CommandReply run_add_jdk(const Args& args) {
 
 // The commands whose only argument is `alias`.
 template <auto Body>
-CommandReply run_with_alias(const Args& args) {
+CommandReply answer_with_alias(const Args& args) {
   auto alias = args.text("alias");
   if (!alias) return failure(alias.error());
   return reply(Body(*alias));
@@ -58,17 +58,17 @@ CommandReply run_with_alias(const Args& args) {
 
 // The commands whose only argument is `path`.
 template <auto Body>
-CommandReply run_with_path(const Args& args) {
+CommandReply answer_with_path(const Args& args) {
   auto path = args.text("path");
   if (!path) return failure(path.error());
   return reply(Body(*path));
 }
 
-CommandReply run_get_env_status(const Args&) { return reply(get_env_status()); }
+CommandReply answer_get_env_status(const Args&) { return reply(get_env_status()); }
 
-CommandReply run_scan_jdks(const Args&) { return success(to_reply(scan_jdks())); }
+CommandReply answer_scan_jdks(const Args&) { return success(to_reply(scan_jdks())); }
 
-CommandReply run_add_discovered_jdk(const Args& args) {
+CommandReply answer_add_discovered_jdk(const Args& args) {
   auto path = args.text("path");
   if (!path) return failure(path.error());
   auto suggested = args.text("suggestedAlias");
@@ -76,27 +76,27 @@ CommandReply run_add_discovered_jdk(const Args& args) {
   return reply(add_discovered_jdk(*path, *suggested));
 }
 
-CommandReply run_add_all_discovered(const Args& args) {
+CommandReply answer_add_all_discovered(const Args& args) {
   auto jdks = args.jdks("jdks");
   if (!jdks) return failure(jdks.error());
   return reply(add_all_discovered(*jdks));
 }
 
-CommandReply run_run_diagnostics(const Args&) { return success(to_reply(run_diagnostics())); }
+CommandReply answer_run_diagnostics(const Args&) { return success(to_reply(run_diagnostics())); }
 
-CommandReply run_get_config_path(const Args&) { return reply(get_config_path()); }
+CommandReply answer_get_config_path(const Args&) { return reply(get_config_path()); }
 
-CommandReply run_get_config_dir(const Args&) { return reply(get_config_dir()); }
+CommandReply answer_get_config_dir(const Args&) { return reply(get_config_dir()); }
 
-CommandReply run_import_java_home(const Args&) {
+CommandReply answer_import_java_home(const Args&) {
   auto candidate = import_java_home();
   if (!candidate) return success(nullptr);
   return success(to_reply(*candidate));
 }
 
-CommandReply run_get_current_alias(const Args&) { return reply(get_current_alias()); }
+CommandReply answer_get_current_alias(const Args&) { return reply(get_current_alias()); }
 
-CommandReply run_get_suggested_alias(const Args& args) {
+CommandReply answer_get_suggested_alias(const Args& args) {
   auto path = args.text("path");
   if (!path) return failure(path.error());
   auto version = args.optional_text("version");
@@ -106,28 +106,28 @@ CommandReply run_get_suggested_alias(const Args& args) {
 
 struct Command {
   std::string_view name;
-  Handler run;
+  Handler answer;
 };
 
 constexpr std::array<Command, 18> kCommands = {{
-    {"list_versions", run_list_versions},
-    {"add_jdk", run_add_jdk},
-    {"remove_jdk", run_with_alias<remove_jdk>},
-    {"use_jdk", run_with_alias<use_jdk>},
-    {"verify_jdk", run_with_alias<verify_jdk>},
-    {"refresh_jdk", run_with_alias<refresh_jdk>},
-    {"get_env_status", run_get_env_status},
-    {"scan_jdks", run_scan_jdks},
-    {"add_discovered_jdk", run_add_discovered_jdk},
-    {"add_all_discovered", run_add_all_discovered},
-    {"run_diagnostics", run_run_diagnostics},
-    {"get_config_path", run_get_config_path},
-    {"get_config_dir", run_get_config_dir},
-    {"import_java_home", run_import_java_home},
-    {"get_current_alias", run_get_current_alias},
-    {"validate_jdk_path", run_with_path<validate_jdk_path>},
-    {"probe_jdk_metadata", run_with_path<probe_jdk_metadata>},
-    {"get_suggested_alias", run_get_suggested_alias},
+    {"list_versions", answer_list_versions},
+    {"add_jdk", answer_add_jdk},
+    {"remove_jdk", answer_with_alias<remove_jdk>},
+    {"use_jdk", answer_with_alias<use_jdk>},
+    {"verify_jdk", answer_with_alias<verify_jdk>},
+    {"refresh_jdk", answer_with_alias<refresh_jdk>},
+    {"get_env_status", answer_get_env_status},
+    {"scan_jdks", answer_scan_jdks},
+    {"add_discovered_jdk", answer_add_discovered_jdk},
+    {"add_all_discovered", answer_add_all_discovered},
+    {"run_diagnostics", answer_run_diagnostics},
+    {"get_config_path", answer_get_config_path},
+    {"get_config_dir", answer_get_config_dir},
+    {"import_java_home", answer_import_java_home},
+    {"get_current_alias", answer_get_current_alias},
+    {"validate_jdk_path", answer_with_path<validate_jdk_path>},
+    {"probe_jdk_metadata", answer_with_path<probe_jdk_metadata>},
+    {"get_suggested_alias", answer_get_suggested_alias},
 }};
 
 }  // namespace
@@ -137,7 +137,7 @@ std::optional<CommandReply> dispatch_command(const CommandRequest& request) {
   for (const Command& command : kCommands) {
     if (request.name != command.name) continue;
     try {
-      return command.run(Args(command.name, request));
+      return command.answer(Args(command.name, request));
     } catch (const std::exception& e) {
       return failure(e.what());
     } catch (...) {

@@ -80,14 +80,14 @@ ReplyJson to_reply(const DoctorReport& report) {
   return j;
 }
 
-ReplyJson to_reply(const std::pair<std::string, std::string>& pair) {
-  return ReplyJson::array({pair.first, pair.second});
+ReplyJson to_reply(const ImportCandidate& candidate) {
+  return ReplyJson::array({candidate.first, candidate.second});
 }
 
-ReplyJson to_reply(const std::pair<std::optional<std::string>, std::optional<std::string>>& pair) {
+ReplyJson to_reply(const ProbedMetadata& metadata) {
   ReplyJson a = ReplyJson::array();
-  a.push_back(to_reply(pair.first));
-  a.push_back(to_reply(pair.second));
+  a.push_back(to_reply(metadata.version));
+  a.push_back(to_reply(metadata.vendor));
   return a;
 }
 

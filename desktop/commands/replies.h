@@ -28,6 +28,12 @@ struct DoctorReport {
   std::vector<DoctorCheck> checks;
 };
 
+// The reply of `probe_jdk_metadata`: both present or both none.
+struct ProbedMetadata {
+  std::optional<std::string> version;
+  std::optional<std::string> vendor;
+};
+
 ReplyJson to_reply(const ConfiguredJdk& jdk);
 ReplyJson to_reply(const DiscoveredJdk& jdk);
 ReplyJson to_reply(const DoctorCheck& check);
@@ -39,8 +45,8 @@ ReplyJson to_reply(const DoctorReport& report);
 // A text, or null.
 ReplyJson to_reply(const std::optional<std::string>& text);
 // A pair: an array of two elements.
-ReplyJson to_reply(const std::pair<std::string, std::string>& pair);
-ReplyJson to_reply(const std::pair<std::optional<std::string>, std::optional<std::string>>& pair);
+ReplyJson to_reply(const ImportCandidate& candidate);  // [alias, path]
+ReplyJson to_reply(const ProbedMetadata& metadata);    // [version, vendor]
 
 ReplyJson to_reply(const std::vector<ConfiguredJdk>& rows);
 ReplyJson to_reply(const std::vector<std::string>& texts);

@@ -60,10 +60,10 @@ TEST(Replies, VerifyResult) {
 }
 
 TEST(Replies, PairsTextsAndLists) {
-  EXPECT_EQ(write(to_reply(std::pair<std::string, std::string>{"java17", "C:\\jdk\\"})),
+  EXPECT_EQ(write(to_reply(ImportCandidate{"java17", "C:\\jdk\\"})),
             R"(["java17","C:\\jdk\\"])");
-  EXPECT_EQ(write(to_reply(std::pair<std::optional<std::string>, std::optional<std::string>>{})), "[null,null]");
-  EXPECT_EQ(write(to_reply(std::pair<std::optional<std::string>, std::optional<std::string>>{"17", "Oracle"})),
+  EXPECT_EQ(write(to_reply(ProbedMetadata{})), "[null,null]");
+  EXPECT_EQ(write(to_reply(ProbedMetadata{"17", "Oracle"})),
             R"(["17","Oracle"])");
   EXPECT_EQ(write(to_reply(std::optional<std::string>{})), "null");
   EXPECT_EQ(write(to_reply(std::vector<std::string>{"java21", "java21-2"})), R"(["java21","java21-2"])");
