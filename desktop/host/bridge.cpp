@@ -61,6 +61,38 @@ void run_host_command(Host::State& state, const std::string& name, const json& a
   command->second(FacilityContext{GTK_WINDOW(state.window)}, args, respond);
 }
 
+void run_request(Host::State& state, BridgeRequest& request, const Responder& respond) {
+  const std::string& name = request.name;
+  try {
+    switch (check_access(state.context.access, name)) {
+      case Access::Application: {
+        std::optional<CommandReply> answer =
+            state.handler ? state.handler(CommandRequest{name, std::move(request.args)}) : std::nullopt;
+        respond(answer ? std::move(*answer) : command_not_found_reply(name));
+        break;
+      }
+      case Access::Refused:
+        respond({false, refused_command_text(name)});
+        break;
+      case Access::Granted:
+        run_host_command(state, name, request.args, respond);
+        break;
+    }
+  } catch (const std::exception& error) {
+    respond({false, error.what()});
+  }
+}
+
+gboolean run_waiting_request(gpointer data) {
+  auto& state = *static_cast<Host::State*>(data);
+  std::function<void()> next = std::move(state.waiting_requests.front());
+  state.waiting_requests.pop_front();
+  next();
+  if (!state.waiting_requests.empty()) return G_SOURCE_CONTINUE;
+  state.request_source = 0;
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -85,26 +117,14 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     respond(malformed_request_reply());
     return TRUE;
   }
-  const std::string& name = request->name;
-
-  try {
-    switch (check_access(state.context.access, name)) {
-      case Access::Application: {
-        std::optional<CommandReply> answer =
-            state.handler ? state.handler(CommandRequest{name, std::move(request->args)}) : std::nullopt;
-        respond(answer ? std::move(*answer) : command_not_found_reply(name));
-        break;
-      }
-      case Access::Refused:
-        respond({false, refused_command_text(name)});
-        break;
-      case Access::Granted:
-        run_host_command(state, name, request->args, respond);
-        break;
-    }
-  } catch (const std::exception& error) {
-    respond({false, error.what()});
-  }
+  // Each request runs later, at the default idle priority: below the window's
+  // redraws (GDK_PRIORITY_REDRAW), so the window draws the frame it has before
+  // a command that may take long holds the main loop. One request per turn,
+  // in arrival order.
+  state.waiting_requests.push_back([&state, request = std::move(*request), respond]() mutable {
+    run_request(state, request, respond);
+  });
+  if (!state.request_source) state.request_source = g_idle_add(run_waiting_request, &state);
   return TRUE;
 }
 

@@ -200,6 +200,7 @@ std::unique_ptr<Host> HostBuilder::build(AppContext context) {
 Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Host::~Host() {
+  if (state_->request_source) g_source_remove(state_->request_source);
   if (state_->window) gtk_widget_destroy(state_->window);
   if (state_->web_context) g_object_unref(state_->web_context);
 }

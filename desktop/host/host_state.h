@@ -1,6 +1,7 @@
 // Inside the host: what the window, the page origin and the bridge share.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Host::State {
   WebKitWebView* web_view = nullptr;
   std::string window_label;
   int exit_status = 0;
+
+  // Requests of the page waiting to run, in arrival order (bridge.cpp).
+  std::deque<std::function<void()>> waiting_requests;
+  guint request_source = 0;
 };
 
 // The page origin's request handler (page_scheme.cpp).
