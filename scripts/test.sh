@@ -13,7 +13,7 @@ bash scripts/setup.sh
 page_args=()
 if [ -f desktop/ui/package.json ]; then
   echo "== page: install and build"
-  (cd desktop/ui && npm ci --no-audit --no-fund --loglevel=error && npm run build)
+  (cd desktop/ui && npm ci --no-audit --no-fund --loglevel=error && npm run format:check && npm run build)
   page_args=(-DTARNIX_PAGE_DIR="$root/desktop/ui/dist")
 fi
 
