@@ -14,7 +14,11 @@ export function ConfirmDialog({
   if (!open) return null;
   return (
     <DialogLayer onBackdrop={onCancel}>
-      <div class="app-paper-strong relative w-full max-w-md rounded-[1.4rem] p-6" role="dialog" data-testid="confirm-dialog">
+      <div
+        class="app-paper-strong relative w-full max-w-md rounded-[1.4rem] p-6"
+        role="dialog"
+        data-testid="confirm-dialog"
+      >
         <div class="flex items-start gap-4">
           <div class="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-[#fef2f2]/90">
             <TriangleAlert class="h-5 w-5 text-[#dc2626]" />

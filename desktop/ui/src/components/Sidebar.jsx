@@ -14,7 +14,10 @@ const ICONS = {
 export function Sidebar() {
   const path = useLocationPath();
   return (
-    <aside class="app-shell-dark relative flex h-full w-60 shrink-0 flex-col overflow-hidden text-white" data-testid="sidebar">
+    <aside
+      class="app-shell-dark relative flex h-full w-60 shrink-0 flex-col overflow-hidden text-white"
+      data-testid="sidebar"
+    >
       <div class="pointer-events-none absolute -left-12 top-8 h-40 w-40 rounded-full bg-[rgba(232,120,48,0.16)] blur-[64px]" />
       <div class="pointer-events-none absolute right-0 top-28 h-48 w-48 rounded-full bg-[rgba(13,122,104,0.18)] blur-[64px]" />
       <div class="relative flex items-center gap-3 border-b border-white/[0.08] p-5">

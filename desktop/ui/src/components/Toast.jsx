@@ -28,9 +28,7 @@ export function ToastProvider({ children }) {
 
   useEffect(() => () => timers.current.forEach(clearTimeout), []);
 
-  return (
-    <ToastContext.Provider value={{ toasts, showToast, removeToast }}>{children}</ToastContext.Provider>
-  );
+  return <ToastContext.Provider value={{ toasts, showToast, removeToast }}>{children}</ToastContext.Provider>;
 }
 
 export function useToast() {

@@ -19,8 +19,7 @@ export function CardHeader({ children, className }) {
 const VARIANTS = {
   primary:
     'bg-accent-500 text-[#1a0b04] shadow-[0_10px_28px_rgba(232,120,48,0.24)] hover:bg-accent-400 active:bg-accent-600 focus-visible:ring-accent-500',
-  secondary:
-    'app-paper text-[color:var(--ink-soft)] hover:bg-white/90 active:bg-white/95 focus-visible:ring-brand-500',
+  secondary: 'app-paper text-[color:var(--ink-soft)] hover:bg-white/90 active:bg-white/95 focus-visible:ring-brand-500',
   danger:
     'bg-red-600 text-white shadow-[0_10px_28px_rgba(220,38,38,0.2)] hover:bg-red-700 active:bg-red-800 focus-visible:ring-red-500',
   ghost: 'text-[color:var(--muted)] hover:bg-white/40 active:bg-white/60 focus-visible:ring-brand-500',
@@ -41,7 +40,15 @@ export function Spinner() {
   );
 }
 
-export function Button({ variant = 'primary', size = 'md', loading = false, disabled = false, className, children, ...rest }) {
+export function Button({
+  variant = 'primary',
+  size = 'md',
+  loading = false,
+  disabled = false,
+  className,
+  children,
+  ...rest
+}) {
   return (
     <button
       type="button"

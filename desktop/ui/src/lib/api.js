@@ -19,8 +19,7 @@ export const useJdk = (alias) => invoke('use_jdk', { alias });
 export const verifyJdk = (alias) => invoke('verify_jdk', { alias });
 export const getEnvStatus = () => invoke('get_env_status');
 export const scanJdks = () => invoke('scan_jdks');
-export const addDiscoveredJdk = (path, suggestedAlias) =>
-  invoke('add_discovered_jdk', { path, suggestedAlias });
+export const addDiscoveredJdk = (path, suggestedAlias) => invoke('add_discovered_jdk', { path, suggestedAlias });
 export const addAllDiscovered = (jdks) => invoke('add_all_discovered', { jdks });
 export const runDiagnostics = () => invoke('run_diagnostics');
 export const getConfigPath = () => invoke('get_config_path');
@@ -31,5 +30,4 @@ export const getSuggestedAlias = (path, version) =>
 export const importJavaHome = () => invoke('import_java_home');
 
 export const openPath = (path) => invoke('plugin:shell|open', { path });
-export const pickFolder = (title) =>
-  invoke('plugin:dialog|open', { options: { directory: true, title } });
+export const pickFolder = (title) => invoke('plugin:dialog|open', { options: { directory: true, title } });

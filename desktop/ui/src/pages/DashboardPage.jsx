@@ -61,7 +61,10 @@ export function DashboardPage() {
       <Card className="border-l-4" style={{ borderLeftColor: EDGE[health] }} data-testid="status-card">
         <div class="flex items-start justify-between gap-4">
           <div class="flex min-w-0 items-start gap-4">
-            <div class={'flex h-12 w-12 shrink-0 items-center justify-center rounded-xl ' + tile.cls} data-tile={health}>
+            <div
+              class={'flex h-12 w-12 shrink-0 items-center justify-center rounded-xl ' + tile.cls}
+              data-tile={health}
+            >
               <tile.Icon class="h-6 w-6" />
             </div>
             <div class="min-w-0">
@@ -86,7 +89,9 @@ export function DashboardPage() {
       <div class="grid grid-cols-1 gap-4 md:grid-cols-2" data-testid="env-grid">
         <Card data-testid="java-home-card">
           <div class="mb-3 flex items-center gap-2">
-            <span class="flex h-6 w-6 items-center justify-center rounded bg-[#ccefe4] text-xs font-bold text-[#095e50]">J</span>
+            <span class="flex h-6 w-6 items-center justify-center rounded bg-[#ccefe4] text-xs font-bold text-[#095e50]">
+              J
+            </span>
             <span class="text-sm font-medium text-[#334155]">JAVA_HOME</span>
           </div>
           {javaHome ? (

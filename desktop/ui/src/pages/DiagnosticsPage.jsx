@@ -52,7 +52,10 @@ export function CheckRow({ check }) {
           </div>
           <p class="mt-0.5 text-xs text-[#64748b]">{check.message}</p>
           {expanded && hasSuggestion && (
-            <div class="mt-2 flex items-start gap-2 rounded-lg border border-[#fde68a] bg-[#fffbeb] p-2.5" data-suggestion>
+            <div
+              class="mt-2 flex items-start gap-2 rounded-lg border border-[#fde68a] bg-[#fffbeb] p-2.5"
+              data-suggestion
+            >
               <Lightbulb class="mt-0.5 h-3.5 w-3.5 shrink-0 text-[#d97706]" />
               <p class="text-xs text-[#b45309]">{check.suggestion}</p>
             </div>

@@ -11,7 +11,9 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
   const dot = version.is_current ? 'bg-[#0d7a68]' : version.is_valid ? 'bg-[#cbd5e1]' : 'bg-[#ef4444]';
   return (
     <Card
-      className={'transition-colors' + (version.is_current ? ' ring-2 ring-[#0d7a68] ring-offset-1 ring-offset-white' : '')}
+      className={
+        'transition-colors' + (version.is_current ? ' ring-2 ring-[#0d7a68] ring-offset-1 ring-offset-white' : '')
+      }
       data-row={version.alias}
     >
       <div class="flex items-center gap-4">
@@ -38,7 +40,13 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
               <Zap class="h-3.5 w-3.5" /> Use
             </Button>
           )}
-          <Button variant="ghost" size="sm" className="text-[#ef4444] hover:bg-[#fef2f2]" onClick={onRemove} data-remove>
+          <Button
+            variant="ghost"
+            size="sm"
+            className="text-[#ef4444] hover:bg-[#fef2f2]"
+            onClick={onRemove}
+            data-remove
+          >
             <Trash2 class="h-3.5 w-3.5" />
           </Button>
         </div>
@@ -51,7 +59,9 @@ function OutputBlock({ caption, text }) {
   return (
     <div>
       <p class="mb-1 text-xs text-[#64748b]">{caption}</p>
-      <pre class="whitespace-pre-wrap rounded-lg border border-[#e2e8f0] bg-[#f8fafc] p-3 font-mono text-xs">{text}</pre>
+      <pre class="whitespace-pre-wrap rounded-lg border border-[#e2e8f0] bg-[#f8fafc] p-3 font-mono text-xs">
+        {text}
+      </pre>
     </div>
   );
 }
@@ -172,42 +182,42 @@ export function VersionsPage() {
 
   return (
     <>
-    <Screen title="Versions" subtitle={configuredLine(versions.length)} actions={actions}>
-      {loading ? (
-        <div class="space-y-3" data-testid="versions-loading">
-          {[0, 1, 2].map((i) => (
-            <Card key={i} className="animate-pulse">
-              <div class="h-16 rounded bg-[#f1f5f9]" />
-            </Card>
-          ))}
-        </div>
-      ) : versions.length === 0 ? (
-        <Card className="py-12 text-center" data-testid="versions-empty">
-          <div class="mx-auto mb-4 flex h-12 w-12 items-center justify-center rounded-xl bg-[#f1f5f9]">
-            <Plus class="h-6 w-6 text-[#94a3b8]" />
+      <Screen title="Versions" subtitle={configuredLine(versions.length)} actions={actions}>
+        {loading ? (
+          <div class="space-y-3" data-testid="versions-loading">
+            {[0, 1, 2].map((i) => (
+              <Card key={i} className="animate-pulse">
+                <div class="h-16 rounded bg-[#f1f5f9]" />
+              </Card>
+            ))}
           </div>
-          <p class="mb-1 font-medium text-[#334155]">No JDKs configured</p>
-          <p class="mb-4 text-sm text-[#64748b]">Add a JDK path manually or use Scan to auto-discover</p>
-          <Button variant="primary" size="sm" onClick={() => setAdding(true)}>
-            <Plus class="h-4 w-4" /> Add JDK
-          </Button>
-        </Card>
-      ) : (
-        <div class="space-y-3">
-          {versions.map((v) => (
-            <VersionRow
-              key={v.alias}
-              version={v}
-              busy={busyAlias === v.alias}
-              onUse={() => use(v.alias)}
-              onVerify={() => verify(v.alias)}
-              onRemove={() => setPendingRemoval(v.alias)}
-              onOpenFolder={() => openFolder(v.path)}
-            />
-          ))}
-        </div>
-      )}
-    </Screen>
+        ) : versions.length === 0 ? (
+          <Card className="py-12 text-center" data-testid="versions-empty">
+            <div class="mx-auto mb-4 flex h-12 w-12 items-center justify-center rounded-xl bg-[#f1f5f9]">
+              <Plus class="h-6 w-6 text-[#94a3b8]" />
+            </div>
+            <p class="mb-1 font-medium text-[#334155]">No JDKs configured</p>
+            <p class="mb-4 text-sm text-[#64748b]">Add a JDK path manually or use Scan to auto-discover</p>
+            <Button variant="primary" size="sm" onClick={() => setAdding(true)}>
+              <Plus class="h-4 w-4" /> Add JDK
+            </Button>
+          </Card>
+        ) : (
+          <div class="space-y-3">
+            {versions.map((v) => (
+              <VersionRow
+                key={v.alias}
+                version={v}
+                busy={busyAlias === v.alias}
+                onUse={() => use(v.alias)}
+                onVerify={() => verify(v.alias)}
+                onRemove={() => setPendingRemoval(v.alias)}
+                onOpenFolder={() => openFolder(v.path)}
+              />
+            ))}
+          </div>
+        )}
+      </Screen>
 
       {verifyResult && <VerifyModal result={verifyResult} onClose={() => setVerifyResult(null)} />}
       {adding && (

@@ -87,7 +87,10 @@ test('texts built from replies', () => {
     { path: 'b', already_configured: true },
     { path: 'c', already_configured: false },
   ];
-  assert.deepEqual(newRecords(found, new Set(['a'])).map((j) => j.path), ['c']);
+  assert.deepEqual(
+    newRecords(found, new Set(['a'])).map((j) => j.path),
+    ['c'],
+  );
   assert.deepEqual(
     counts([{ status: 'Ok' }, { status: 'Warning' }, { status: 'Ok' }, { status: 'Error' }, { status: 'ok' }]),
     { ok: 2, warning: 1, error: 1 },
