@@ -20,12 +20,12 @@ export function ConfirmDialog({
         data-testid="confirm-dialog"
       >
         <div class="flex items-start gap-4">
-          <div class="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-[#fef2f2]/90">
-            <TriangleAlert class="h-5 w-5 text-[#dc2626]" />
+          <div class="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-red-50/90">
+            <TriangleAlert class="h-5 w-5 text-red-600" />
           </div>
           <div>
-            <h3 class="mb-1 text-base font-semibold text-[color:var(--ink)]">{title}</h3>
-            <p class="text-sm text-[color:var(--muted)]">{message}</p>
+            <h3 class="mb-1 text-base font-semibold text-ink">{title}</h3>
+            <p class="text-sm text-muted">{message}</p>
           </div>
         </div>
         <div class="mt-6 flex justify-end gap-3">

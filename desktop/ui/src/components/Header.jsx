@@ -7,23 +7,23 @@ export function Header({ envStatus, onRefresh, refreshing }) {
   const javaHome = envStatus?.java_home;
   return (
     <header
-      class="flex h-14 shrink-0 items-center justify-between border-b border-[color:var(--panel-border)] bg-white/30 px-5 backdrop-blur-[24px]"
+      class="flex h-14 shrink-0 items-center justify-between border-b border-panel-border bg-white/30 px-5 backdrop-blur-[24px]"
       data-testid="header"
     >
       <div class="flex min-w-0 items-center gap-3">
         <StatusBadge status={healthOf(envStatus)} />
         {alias ? (
-          <span class="text-sm text-[color:var(--muted)]" data-testid="header-alias">
-            Active: <span class="font-mono font-semibold text-[color:var(--ink)]">{alias}</span>
+          <span class="text-sm text-muted" data-testid="header-alias">
+            Active: <span class="font-mono font-semibold text-ink">{alias}</span>
           </span>
         ) : (
-          <span class="text-sm text-[color:var(--muted-soft)]" data-testid="header-alias">
+          <span class="text-sm text-muted-soft" data-testid="header-alias">
             No version selected
           </span>
         )}
         {javaHome && (
           <span
-            class="hidden max-w-[20rem] truncate font-mono text-xs text-[color:var(--muted-soft)] lg:block"
+            class="hidden max-w-[20rem] truncate font-mono text-xs text-muted-soft lg:block"
             data-testid="header-java-home"
           >
             {javaHome}
@@ -36,7 +36,7 @@ export function Header({ envStatus, onRefresh, refreshing }) {
           title="Refresh status"
           onClick={onRefresh}
           disabled={refreshing}
-          class="rounded-xl p-2 text-[color:var(--muted)] transition-colors hover:bg-white/40 hover:text-[color:var(--ink)] disabled:opacity-40"
+          class="rounded-xl p-2 text-muted transition-colors hover:bg-white/40 hover:text-ink disabled:opacity-40"
         >
           <RefreshCw class={'h-4 w-4' + (refreshing ? ' animate-spin' : '')} />
         </button>

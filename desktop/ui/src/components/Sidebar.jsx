@@ -1,15 +1,7 @@
-import { LayoutDashboard, List, ScanSearch, Activity, Settings } from 'lucide-preact';
 import logo from '../assets/app-logo.png';
 import { Link, useLocationPath } from '../router.jsx';
-import { NAV_ITEMS, isCurrentItem } from '../lib/routes.js';
-
-const ICONS = {
-  '/': LayoutDashboard,
-  '/versions': List,
-  '/scan': ScanSearch,
-  '/doctor': Activity,
-  '/settings': Settings,
-};
+import { ROUTES } from '../routes.jsx';
+import { isCurrentItem } from '../lib/routes.js';
 
 export function Sidebar() {
   const path = useLocationPath();
@@ -28,12 +20,11 @@ export function Sidebar() {
         />
         <div>
           <p class="text-sm font-semibold leading-tight tracking-wide text-white">Tarnix Desk</p>
-          <p class="text-[0.7rem] uppercase tracking-[0.22em] text-[color:var(--brand-soft)]">Desktop v0.1.0</p>
+          <p class="text-[0.7rem] uppercase tracking-[0.22em] text-brand-soft">Desktop v0.1.0</p>
         </div>
       </div>
       <nav class="relative flex-1 space-y-1 overflow-y-auto px-3 py-4">
-        {NAV_ITEMS.map(({ to, label }) => {
-          const Icon = ICONS[to];
+        {ROUTES.map(({ path: to, label, icon: Icon }) => {
           const current = isCurrentItem(to, path);
           return (
             <Link

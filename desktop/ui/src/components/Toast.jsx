@@ -37,11 +37,12 @@ export function useToast() {
   return ctx;
 }
 
+// Icon, and the colour of the icon and the left edge, of each toast type.
 const LOOK = {
-  success: { Icon: CircleCheck, color: '#10b981' },
-  error: { Icon: CircleX, color: '#ef4444' },
-  warning: { Icon: TriangleAlert, color: '#f59e0b' },
-  info: { Icon: Info, color: '#0d7a68' },
+  success: { Icon: CircleCheck, edge: 'border-l-emerald-500', text: 'text-emerald-500' },
+  error: { Icon: CircleX, edge: 'border-l-red-500', text: 'text-red-500' },
+  warning: { Icon: TriangleAlert, edge: 'border-l-amber-500', text: 'text-amber-500' },
+  info: { Icon: Info, edge: 'border-l-brand-500', text: 'text-brand-500' },
 };
 
 export function ToastContainer() {
@@ -49,21 +50,20 @@ export function ToastContainer() {
   return (
     <div class="pointer-events-none fixed bottom-4 right-4 z-[100] flex flex-col gap-2" data-testid="toasts">
       {toasts.map((t) => {
-        const { Icon, color } = LOOK[t.type] || LOOK.info;
+        const { Icon, edge, text } = LOOK[t.type] || LOOK.info;
         return (
           <div
             key={t.id}
             role="status"
             data-toast={t.type}
-            class="app-paper-strong pointer-events-auto flex w-80 max-w-sm items-start gap-3 rounded-2xl border-l-4 px-4 py-3 animate-in fade-in slide-in-from-right duration-200"
-            style={{ borderLeftColor: color }}
+            class={`app-paper-strong pointer-events-auto flex w-80 max-w-sm items-start gap-3 rounded-2xl border-l-4 ${edge} px-4 py-3 animate-in fade-in slide-in-from-right duration-200`}
           >
-            <Icon class="mt-0.5 h-5 w-5 shrink-0" style={{ color }} />
-            <p class="flex-1 text-sm leading-relaxed text-[color:var(--ink-soft)]">{t.message}</p>
+            <Icon class={`mt-0.5 h-5 w-5 shrink-0 ${text}`} />
+            <p class="flex-1 text-sm leading-relaxed text-ink-soft">{t.message}</p>
             <button
               type="button"
               aria-label="Close"
-              class="text-[color:var(--muted)] transition-colors hover:text-[color:var(--ink)]"
+              class="text-muted transition-colors hover:text-ink"
               onClick={() => removeToast(t.id)}
             >
               <X class="h-4 w-4" />

@@ -19,10 +19,10 @@ export function CardHeader({ children, className }) {
 const VARIANTS = {
   primary:
     'bg-accent-500 text-[#1a0b04] shadow-[0_10px_28px_rgba(232,120,48,0.24)] hover:bg-accent-400 active:bg-accent-600 focus-visible:ring-accent-500',
-  secondary: 'app-paper text-[color:var(--ink-soft)] hover:bg-white/90 active:bg-white/95 focus-visible:ring-brand-500',
+  secondary: 'app-paper text-ink-soft hover:bg-white/90 active:bg-white/95 focus-visible:ring-brand-500',
   danger:
     'bg-red-600 text-white shadow-[0_10px_28px_rgba(220,38,38,0.2)] hover:bg-red-700 active:bg-red-800 focus-visible:ring-red-500',
-  ghost: 'text-[color:var(--muted)] hover:bg-white/40 active:bg-white/60 focus-visible:ring-brand-500',
+  ghost: 'text-muted hover:bg-white/40 active:bg-white/60 focus-visible:ring-brand-500',
 };
 
 const SIZES = {
@@ -70,13 +70,13 @@ export function Button({
 }
 
 const BADGES = {
-  ok: { label: 'Healthy', cls: 'text-[#065f46] bg-[#ecfdf5]/90 border-[#a7f3d0]/70', dot: 'bg-[#10b981]' },
-  warning: { label: 'Warning', cls: 'text-[#92400e] bg-[#fffbeb]/90 border-[#fde68a]/70', dot: 'bg-[#f59e0b]' },
-  error: { label: 'Error', cls: 'text-[#991b1b] bg-[#fef2f2]/90 border-[#fecaca]/70', dot: 'bg-[#ef4444]' },
+  ok: { label: 'Healthy', cls: 'text-emerald-800 bg-emerald-50/90 border-emerald-200/70', dot: 'bg-emerald-500' },
+  warning: { label: 'Warning', cls: 'text-amber-800 bg-amber-50/90 border-amber-200/70', dot: 'bg-amber-500' },
+  error: { label: 'Error', cls: 'text-red-800 bg-red-50/90 border-red-200/70', dot: 'bg-red-500' },
   inactive: {
     label: 'Inactive',
-    cls: 'text-[color:var(--muted)] bg-white/60 border-[color:var(--panel-border)]',
-    dot: 'bg-[color:var(--muted-soft)]',
+    cls: 'text-muted bg-white/60 border-panel-border',
+    dot: 'bg-muted-soft',
   },
 };
 
@@ -104,8 +104,8 @@ export function Screen({ title, subtitle, actions, children }) {
       <div class="space-y-6 p-6">
         <div class="flex items-center justify-between gap-4">
           <div>
-            <h1 class="text-2xl font-bold text-[#0f172a]">{title}</h1>
-            <p class="mt-0.5 text-sm text-[#64748b]">{subtitle}</p>
+            <h1 class="text-2xl font-bold text-slate-900">{title}</h1>
+            <p class="mt-0.5 text-sm text-slate-500">{subtitle}</p>
           </div>
           {actions}
         </div>
@@ -117,12 +117,12 @@ export function Screen({ title, subtitle, actions, children }) {
 
 export function NoticeCard({ icon: Icon = TriangleAlert, title, children }) {
   return (
-    <Card className="border border-[#fde68a] bg-[#fffbeb]" data-notice>
+    <Card className="border border-amber-200 bg-amber-50" data-notice>
       <div class="flex items-start gap-3">
-        <Icon class="mt-0.5 h-5 w-5 shrink-0 text-[#d97706]" />
+        <Icon class="mt-0.5 h-5 w-5 shrink-0 text-amber-600" />
         <div>
-          <p class="text-sm font-medium text-[#92400e]">{title}</p>
-          <p class="mt-0.5 text-xs text-[#b45309]">{children}</p>
+          <p class="text-sm font-medium text-amber-800">{title}</p>
+          <p class="mt-0.5 text-xs text-amber-700">{children}</p>
         </div>
       </div>
     </Card>

@@ -1,12 +1,5 @@
-export const NAV_ITEMS = [
-  { to: '/', label: 'Dashboard' },
-  { to: '/versions', label: 'Versions' },
-  { to: '/scan', label: 'Scan' },
-  { to: '/doctor', label: 'Diagnostics' },
-  { to: '/settings', label: 'Settings' },
-];
-
-const ROUTES = ['/', '/versions', '/scan', '/doctor', '/settings'];
+// Path rules of the hash-based navigation; the route table itself is in
+// routes.jsx.
 
 // The current path is what follows "#" in the page address; empty means "/".
 export function pathFromHash(hash) {
@@ -20,10 +13,10 @@ function normalise(path) {
   return p;
 }
 
-// The route a path shows, or null when it matches none.
-export function matchRoute(path) {
+// The route of `routes` that a path shows, or null when it matches none.
+export function matchRoute(routes, path) {
   const p = normalise(path);
-  return ROUTES.includes(p) ? p : null;
+  return routes.find((r) => r.path === p) ?? null;
 }
 
 // Whether a navigation item is the current one for a path.

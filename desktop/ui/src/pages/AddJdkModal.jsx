@@ -1,31 +1,27 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { CircleCheck, CircleX } from 'lucide-preact';
 import { Button, DialogLayer } from '../components/ui.jsx';
 import { useToast } from '../components/Toast.jsx';
 import { addJdk, getSuggestedAlias, pickFolder, probeJdkMetadata } from '../lib/api.js';
 import { errorText, isBlank, validJdkNote } from '../lib/text.js';
+import { useAction } from '../hooks/useAction.js';
 
 const INPUT =
-  'w-full rounded-lg border border-[#cbd5e1] bg-white px-3 py-2 font-mono text-sm text-[#0f172a] placeholder:text-[#9ca3af] focus:outline-none focus:ring-2 focus:ring-[#0d7a68]';
-const LABEL = 'mb-1.5 block text-xs font-medium text-[#475569]';
+  'w-full rounded-lg border border-slate-300 bg-white px-3 py-2 font-mono text-sm text-slate-900 placeholder:text-gray-400 focus:outline-none focus:ring-2 focus:ring-brand-500';
+const LABEL = 'mb-1.5 block text-xs font-medium text-slate-600';
 
 export function AddJdkModal({ onClose, onAdded }) {
   const { showToast } = useToast();
   const [path, setPath] = useState('');
   const [alias, setAlias] = useState('');
-  const [probing, setProbing] = useState(false);
+  const prober = useAction();
   const [probeError, setProbeError] = useState(null);
-  const [adding, setAdding] = useState(false);
+  const adder = useAction();
   const [probeInfo, setProbeInfo] = useState(null);
-  const alive = useRef(true);
+  const picker = useAction();
   const aliasRef = useRef('');
-
-  useEffect(
-    () => () => {
-      alive.current = false;
-    },
-    [],
-  );
+  const probing = prober.busy;
+  const adding = adder.busy;
 
   const changeAlias = (text) => {
     aliasRef.current = text;
@@ -38,54 +34,50 @@ export function AddJdkModal({ onClose, onAdded }) {
     setProbeInfo(null);
   };
 
-  const probe = async (text) => {
+  // A probe in flight when the dialog closes has no further effect.
+  const probe = (text) => {
     if (isBlank(text)) return;
-    setProbing(true);
     setProbeError(null);
-    try {
-      const [ver, vendor] = await probeJdkMetadata(text);
-      if (!alive.current) return;
-      setProbeInfo({ ver, vendor });
-      const suggestion = await getSuggestedAlias(text, ver);
-      if (!alive.current) return;
-      // Only an empty alias field takes the suggestion; anything typed stays.
-      if (aliasRef.current === '') changeAlias(suggestion);
-    } catch (e) {
-      if (!alive.current) return;
-      setProbeError(errorText(e));
-      setProbeInfo(null);
-    } finally {
-      if (alive.current) setProbing(false);
-    }
+    prober.run(
+      async (alive) => {
+        const [ver, vendor] = await probeJdkMetadata(text);
+        if (!alive()) return;
+        setProbeInfo({ ver, vendor });
+        const suggestion = await getSuggestedAlias(text, ver);
+        if (!alive()) return;
+        // Only an empty alias field takes the suggestion; anything typed stays.
+        if (aliasRef.current === '') changeAlias(suggestion);
+      },
+      {
+        onError: (e) => {
+          setProbeError(errorText(e));
+          setProbeInfo(null);
+        },
+      },
+    );
   };
 
-  const browse = async () => {
-    let picked;
-    try {
-      picked = await pickFolder('Select JDK root folder');
-    } catch (e) {
-      if (alive.current) showToast('error', errorText(e));
-      return;
-    }
-    if (!alive.current || typeof picked !== 'string') return;
-    changePath(picked);
-    probe(picked);
-  };
+  const browse = () =>
+    picker.run(
+      async (alive) => {
+        const picked = await pickFolder('Select JDK root folder');
+        if (!alive() || typeof picked !== 'string') return;
+        changePath(picked);
+        probe(picked);
+      },
+      { quietWhenGone: true },
+    );
 
-  const add = async () => {
+  // An add in flight when the dialog closes still completes, toasts included.
+  const add = () => {
     if (isBlank(path) || isBlank(alias)) return;
     const a = alias.trim();
     const p = path.trim();
-    setAdding(true);
-    try {
+    adder.run(async () => {
       await addJdk(a, p);
       showToast('success', `Added ${a} successfully`);
       onAdded();
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      if (alive.current) setAdding(false);
-    }
+    });
   };
 
   const addDisabled = isBlank(path) || isBlank(alias) || probeError != null;
@@ -93,11 +85,11 @@ export function AddJdkModal({ onClose, onAdded }) {
   return (
     <DialogLayer onBackdrop={onClose}>
       <div
-        class="relative w-full max-w-md rounded-2xl border border-[#e2e8f0] bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
+        class="relative w-full max-w-md rounded-2xl border border-slate-200 bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
         role="dialog"
         data-testid="add-jdk-modal"
       >
-        <h3 class="mb-5 text-base font-semibold text-[#0f172a]">Add JDK</h3>
+        <h3 class="mb-5 text-base font-semibold text-slate-900">Add JDK</h3>
         <div class="space-y-4">
           <div>
             <label class={LABEL} for="jdk-path">
@@ -118,23 +110,23 @@ export function AddJdkModal({ onClose, onAdded }) {
               </Button>
             </div>
           </div>
-          {probing && <p class="animate-pulse text-xs text-[#64748b]">Probing JDK…</p>}
+          {probing && <p class="animate-pulse text-xs text-slate-500">Probing JDK…</p>}
           {probeInfo && (
             <div
-              class="flex items-center gap-2 rounded-lg border border-[#a7f3d0] bg-[#ecfdf5] p-2.5"
+              class="flex items-center gap-2 rounded-lg border border-emerald-200 bg-emerald-50 p-2.5"
               data-testid="probe-info"
             >
-              <CircleCheck class="h-4 w-4 shrink-0 text-[#059669]" />
-              <span class="whitespace-pre-wrap text-xs text-[#047857]">{validJdkNote(probeInfo)}</span>
+              <CircleCheck class="h-4 w-4 shrink-0 text-emerald-600" />
+              <span class="whitespace-pre-wrap text-xs text-emerald-700">{validJdkNote(probeInfo)}</span>
             </div>
           )}
           {probeError != null && (
             <div
-              class="flex items-start gap-2 rounded-lg border border-[#fecaca] bg-[#fef2f2] p-2.5"
+              class="flex items-start gap-2 rounded-lg border border-red-200 bg-red-50 p-2.5"
               data-testid="probe-error"
             >
-              <CircleX class="mt-0.5 h-4 w-4 shrink-0 text-[#dc2626]" />
-              <span class="text-xs text-[#b91c1c]">{probeError}</span>
+              <CircleX class="mt-0.5 h-4 w-4 shrink-0 text-red-600" />
+              <span class="text-xs text-red-700">{probeError}</span>
             </div>
           )}
           <div>
@@ -149,7 +141,7 @@ export function AddJdkModal({ onClose, onAdded }) {
               value={alias}
               onInput={(e) => changeAlias(e.currentTarget.value)}
             />
-            <p class="mt-1 text-xs text-[#94a3b8]">Short name used with 'tarnix use'</p>
+            <p class="mt-1 text-xs text-slate-400">Short name used with 'tarnix use'</p>
           </div>
         </div>
         <div class="mt-6 flex justify-end gap-3">

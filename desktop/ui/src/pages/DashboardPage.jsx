@@ -1,41 +1,38 @@
 import { useEffect, useState } from 'preact/hooks';
 import { CircleCheck, CircleX, Coffee, FolderOpen, Terminal, TriangleAlert } from 'lucide-preact';
 import { Button, Card, NoticeCard, Screen, StatusBadge } from '../components/ui.jsx';
-import { useToast } from '../components/Toast.jsx';
+import { useAction } from '../hooks/useAction.js';
 import { getEnvStatus, openPath } from '../lib/api.js';
 import { healthOf } from '../lib/health.js';
-import { errorText } from '../lib/text.js';
 
-const EDGE = { ok: '#10b981', warning: '#f59e0b', error: '#ef4444', inactive: '#94a3b8' };
+const EDGE = {
+  ok: 'border-l-emerald-500',
+  warning: 'border-l-amber-500',
+  error: 'border-l-red-500',
+  inactive: 'border-l-slate-400',
+};
 
 const TILE = {
-  ok: { Icon: CircleCheck, cls: 'text-[#059669] bg-[#ecfdf5]' },
-  warning: { Icon: TriangleAlert, cls: 'text-[#d97706] bg-[#fffbeb]' },
-  error: { Icon: CircleX, cls: 'text-[#dc2626] bg-[#fef2f2]' },
-  inactive: { Icon: Coffee, cls: 'text-[#94a3b8] bg-[#f8fafc]' },
+  ok: { Icon: CircleCheck, cls: 'text-emerald-600 bg-emerald-50' },
+  warning: { Icon: TriangleAlert, cls: 'text-amber-600 bg-amber-50' },
+  error: { Icon: CircleX, cls: 'text-red-600 bg-red-50' },
+  inactive: { Icon: Coffee, cls: 'text-slate-400 bg-slate-50' },
 };
 
 export function DashboardPage() {
-  const { showToast } = useToast();
   const [status, setStatus] = useState(null);
-  const [loading, setLoading] = useState(true);
+  const { busy: loading, run } = useAction({ initial: true });
+  const opener = useAction();
 
   useEffect(() => {
-    let alive = true;
-    getEnvStatus()
-      .then((s) => alive && setStatus(s))
-      .catch((e) => alive && showToast('error', errorText(e)))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
+    run(async () => setStatus(await getEnvStatus()), { quietWhenGone: true });
   }, []);
 
   if (loading) {
     return (
       <div class="flex h-full flex-col items-center justify-center gap-3" data-testid="dashboard-loading">
-        <Coffee class="h-10 w-10 animate-pulse text-[#0d7a68]" />
-        <p class="text-sm text-[#64748b]">Loading environment status…</p>
+        <Coffee class="h-10 w-10 animate-pulse text-brand-500" />
+        <p class="text-sm text-slate-500">Loading environment status…</p>
       </div>
     );
   }
@@ -47,7 +44,7 @@ export function DashboardPage() {
   const versionOutput = status?.java_version_output || null;
   const tile = TILE[health];
 
-  const openHome = () => openPath(javaHome).catch(() => showToast('error', 'Could not open folder'));
+  const openHome = () => opener.run(() => openPath(javaHome), { failText: 'Could not open folder' });
 
   return (
     <Screen title="Dashboard" subtitle="Current Java environment overview">
@@ -58,7 +55,7 @@ export function DashboardPage() {
         </NoticeCard>
       )}
 
-      <Card className="border-l-4" style={{ borderLeftColor: EDGE[health] }} data-testid="status-card">
+      <Card className={`border-l-4 ${EDGE[health]}`} data-testid="status-card">
         <div class="flex items-start justify-between gap-4">
           <div class="flex min-w-0 items-start gap-4">
             <div
@@ -69,12 +66,12 @@ export function DashboardPage() {
             </div>
             <div class="min-w-0">
               <div class="mb-1 flex items-center gap-2">
-                <h2 class="text-lg font-semibold text-[#0f172a]">
+                <h2 class="text-lg font-semibold text-slate-900">
                   {alias ? `Active: ${alias}` : 'No version selected'}
                 </h2>
                 <StatusBadge status={health} />
               </div>
-              {javaHome && <p class="max-w-[36rem] truncate font-mono text-sm text-[#64748b]">{javaHome}</p>}
+              {javaHome && <p class="max-w-[36rem] truncate font-mono text-sm text-slate-500">{javaHome}</p>}
             </div>
           </div>
           {javaHome && (
@@ -89,23 +86,23 @@ export function DashboardPage() {
       <div class="grid grid-cols-1 gap-4 md:grid-cols-2" data-testid="env-grid">
         <Card data-testid="java-home-card">
           <div class="mb-3 flex items-center gap-2">
-            <span class="flex h-6 w-6 items-center justify-center rounded bg-[#ccefe4] text-xs font-bold text-[#095e50]">
+            <span class="flex h-6 w-6 items-center justify-center rounded bg-brand-100 text-xs font-bold text-brand-600">
               J
             </span>
-            <span class="text-sm font-medium text-[#334155]">JAVA_HOME</span>
+            <span class="text-sm font-medium text-slate-700">JAVA_HOME</span>
           </div>
           {javaHome ? (
             <div>
-              <p class="break-all font-mono text-xs leading-relaxed text-[#475569]">{javaHome}</p>
+              <p class="break-all font-mono text-xs leading-relaxed text-slate-600">{javaHome}</p>
               {!status.java_home_valid && (
-                <p class="mt-2 flex items-center gap-1 text-xs text-[#dc2626]">
+                <p class="mt-2 flex items-center gap-1 text-xs text-red-600">
                   <CircleX class="h-3 w-3" />
                   Path is not a valid JDK
                 </p>
               )}
             </div>
           ) : (
-            <p class="flex items-center gap-1.5 text-sm text-[#dc2626]">
+            <p class="flex items-center gap-1.5 text-sm text-red-600">
               <CircleX class="h-4 w-4" />
               Not set
             </p>
@@ -113,20 +110,20 @@ export function DashboardPage() {
         </Card>
         <Card data-testid="path-card">
           <div class="mb-3 flex items-center gap-2">
-            <span class="flex h-6 w-6 items-center justify-center rounded bg-[#f1f5f9] text-[#475569]">
+            <span class="flex h-6 w-6 items-center justify-center rounded bg-slate-100 text-slate-600">
               <Terminal class="h-3.5 w-3.5" />
             </span>
-            <span class="text-sm font-medium text-[#334155]">java in PATH</span>
+            <span class="text-sm font-medium text-slate-700">java in PATH</span>
           </div>
           {inPath ? (
-            <p class="break-all font-mono text-xs text-[#475569]">{inPath}</p>
+            <p class="break-all font-mono text-xs text-slate-600">{inPath}</p>
           ) : (
             <div>
-              <p class="flex items-center gap-1.5 text-sm text-[#d97706]">
+              <p class="flex items-center gap-1.5 text-sm text-amber-600">
                 <TriangleAlert class="h-4 w-4" />
                 Not found in this session
               </p>
-              <p class="mt-1 text-xs text-[#94a3b8]">Open a new terminal to pick up env changes</p>
+              <p class="mt-1 text-xs text-slate-400">Open a new terminal to pick up env changes</p>
             </div>
           )}
         </Card>
@@ -135,10 +132,10 @@ export function DashboardPage() {
       {versionOutput && (
         <Card data-testid="version-output-card">
           <div class="mb-3 flex items-center gap-2">
-            <Terminal class="h-4 w-4 text-[#64748b]" />
-            <span class="text-sm font-medium text-[#334155]">java -version output</span>
+            <Terminal class="h-4 w-4 text-slate-500" />
+            <span class="text-sm font-medium text-slate-700">java -version output</span>
           </div>
-          <pre class="whitespace-pre-wrap rounded-lg border border-[#e2e8f0] bg-[#f8fafc] p-3 font-mono text-xs leading-relaxed text-[#475569]">
+          <pre class="whitespace-pre-wrap rounded-lg border border-slate-200 bg-slate-50 p-3 font-mono text-xs leading-relaxed text-slate-600">
             {versionOutput}
           </pre>
         </Card>

@@ -1,14 +1,14 @@
 import { useState } from 'preact/hooks';
 import { Activity, ChevronRight, CircleCheck, CircleX, Lightbulb, RefreshCw, TriangleAlert } from 'lucide-preact';
 import { Button, Card, Screen } from '../components/ui.jsx';
-import { useToast } from '../components/Toast.jsx';
+import { useAction } from '../hooks/useAction.js';
 import { runDiagnostics } from '../lib/api.js';
-import { counts, errorText } from '../lib/text.js';
+import { counts } from '../lib/text.js';
 
 const SUMMARY = {
-  ok: 'bg-[#ecfdf5] border-[#a7f3d0] text-[#047857]',
-  warning: 'bg-[#fffbeb] border-[#fde68a] text-[#b45309]',
-  error: 'bg-[#fef2f2] border-[#fecaca] text-[#b91c1c]',
+  ok: 'bg-emerald-50 border-emerald-200 text-emerald-700',
+  warning: 'bg-amber-50 border-amber-200 text-amber-700',
+  error: 'bg-red-50 border-red-200 text-red-700',
 };
 
 export function SummaryCard({ count, label, variant }) {
@@ -21,9 +21,9 @@ export function SummaryCard({ count, label, variant }) {
 }
 
 const STATUS = {
-  Ok: { Icon: CircleCheck, color: '#10b981' },
-  Warning: { Icon: TriangleAlert, color: '#f59e0b' },
-  Error: { Icon: CircleX, color: '#ef4444' },
+  Ok: { Icon: CircleCheck, edge: 'border-l-emerald-500', text: 'text-emerald-500' },
+  Warning: { Icon: TriangleAlert, edge: 'border-l-amber-500', text: 'text-amber-500' },
+  Error: { Icon: CircleX, edge: 'border-l-red-500', text: 'text-red-500' },
 };
 
 export function CheckRow({ check }) {
@@ -33,31 +33,30 @@ export function CheckRow({ check }) {
   return (
     <Card
       padding="sm"
-      className="cursor-pointer border-l-4 transition-colors hover:bg-[#f8fafc]"
-      style={{ borderLeftColor: look.color }}
+      className={`cursor-pointer border-l-4 ${look.edge} transition-colors hover:bg-slate-50`}
       onClick={() => hasSuggestion && setExpanded((x) => !x)}
       data-check={check.name}
     >
       <div class="flex items-start gap-3">
-        <look.Icon class="mt-0.5 h-4 w-4 shrink-0" style={{ color: look.color }} />
+        <look.Icon class={`mt-0.5 h-4 w-4 shrink-0 ${look.text}`} />
         <div class="min-w-0 flex-1">
           <div class="flex items-center justify-between">
-            <p class="text-sm font-medium text-[#1e293b]">{check.name}</p>
+            <p class="text-sm font-medium text-slate-800">{check.name}</p>
             {hasSuggestion && (
               <ChevronRight
-                class={'h-4 w-4 text-[#94a3b8] transition-transform duration-150' + (expanded ? ' rotate-90' : '')}
+                class={'h-4 w-4 text-slate-400 transition-transform duration-150' + (expanded ? ' rotate-90' : '')}
                 data-chevron
               />
             )}
           </div>
-          <p class="mt-0.5 text-xs text-[#64748b]">{check.message}</p>
+          <p class="mt-0.5 text-xs text-slate-500">{check.message}</p>
           {expanded && hasSuggestion && (
             <div
-              class="mt-2 flex items-start gap-2 rounded-lg border border-[#fde68a] bg-[#fffbeb] p-2.5"
+              class="mt-2 flex items-start gap-2 rounded-lg border border-amber-200 bg-amber-50 p-2.5"
               data-suggestion
             >
-              <Lightbulb class="mt-0.5 h-3.5 w-3.5 shrink-0 text-[#d97706]" />
-              <p class="text-xs text-[#b45309]">{check.suggestion}</p>
+              <Lightbulb class="mt-0.5 h-3.5 w-3.5 shrink-0 text-amber-600" />
+              <p class="text-xs text-amber-700">{check.suggestion}</p>
             </div>
           )}
         </div>
@@ -67,23 +66,15 @@ export function CheckRow({ check }) {
 }
 
 export function DiagnosticsPage() {
-  const { showToast } = useToast();
-  const [running, setRunning] = useState(false);
+  const { busy: running, run: start } = useAction();
   const [report, setReport] = useState(null);
   const [runId, setRunId] = useState(0);
 
-  const run = async () => {
-    setRunning(true);
-    try {
-      const reply = await runDiagnostics();
-      setReport(reply);
+  const run = () =>
+    start(async () => {
+      setReport(await runDiagnostics());
       setRunId((n) => n + 1);
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setRunning(false);
-    }
-  };
+    });
 
   const c = report ? counts(report.checks) : null;
 
@@ -108,7 +99,7 @@ export function DiagnosticsPage() {
         <div class="space-y-2" data-testid="checks-loading">
           {[0, 1, 2, 3, 4].map((i) => (
             <Card key={i} padding="sm" className="animate-pulse">
-              <div class="h-10 rounded bg-[#f1f5f9]" />
+              <div class="h-10 rounded bg-slate-100" />
             </Card>
           ))}
         </div>
@@ -124,11 +115,11 @@ export function DiagnosticsPage() {
 
       {!report && !running && (
         <Card className="py-14 text-center" data-testid="doctor-ready">
-          <div class="mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-[#f1f5f9]">
-            <Activity class="h-7 w-7 text-[#94a3b8]" />
+          <div class="mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-slate-100">
+            <Activity class="h-7 w-7 text-slate-400" />
           </div>
-          <p class="mb-1 font-medium text-[#334155]">Ready to diagnose</p>
-          <p class="mb-4 text-sm text-[#64748b]">Click "Run Diagnostics" to check your Java environment health.</p>
+          <p class="mb-1 font-medium text-slate-700">Ready to diagnose</p>
+          <p class="mb-4 text-sm text-slate-500">Click "Run Diagnostics" to check your Java environment health.</p>
           <Button variant="primary" size="sm" onClick={run}>
             <Activity class="h-4 w-4" /> Run Diagnostics
           </Button>

@@ -3,7 +3,8 @@ import { CircleCheck, PackagePlus, ScanSearch, Sparkles } from 'lucide-preact';
 import { Button, Card, Screen } from '../components/ui.jsx';
 import { useToast } from '../components/Toast.jsx';
 import { addAllDiscovered, addDiscoveredJdk, scanJdks } from '../lib/api.js';
-import { addAllToast, errorText, newRecords } from '../lib/text.js';
+import { addAllToast, newRecords } from '../lib/text.js';
+import { useAction } from '../hooks/useAction.js';
 
 export function DiscoveredJdkRow({ jdk, isAdded, busy, onAdd }) {
   const done = jdk.already_configured || isAdded;
@@ -14,24 +15,24 @@ export function DiscoveredJdkRow({ jdk, isAdded, busy, onAdd }) {
         <div
           class={
             'flex h-8 w-8 shrink-0 items-center justify-center rounded-lg ' +
-            (done ? 'bg-[#ecfdf5] text-[#059669]' : 'bg-[#e8f7f2] text-[#095e50]')
+            (done ? 'bg-emerald-50 text-emerald-600' : 'bg-brand-50 text-brand-600')
           }
         >
           {done ? <CircleCheck class="h-4 w-4" /> : <PackagePlus class="h-4 w-4" />}
         </div>
         <div class="min-w-0 flex-1">
           <div class="flex flex-wrap items-center gap-2">
-            <span class="truncate font-mono text-sm font-medium text-[#0f172a]">{jdk.path}</span>
+            <span class="truncate font-mono text-sm font-medium text-slate-900">{jdk.path}</span>
             {done ? (
-              <span class="text-xs font-medium text-[#059669]">{isAdded ? 'Just added' : 'Already configured'}</span>
+              <span class="text-xs font-medium text-emerald-600">{isAdded ? 'Just added' : 'Already configured'}</span>
             ) : (
-              <span class="text-xs text-[#94a3b8]">
+              <span class="text-xs text-slate-400">
                 Suggested alias: <code class="font-mono">{jdk.suggested_alias}</code>
               </span>
             )}
           </div>
           {second && (
-            <p class="mt-0.5 text-xs text-[#94a3b8]">
+            <p class="mt-0.5 text-xs text-slate-400">
               {jdk.vendor ?? ''} {jdk.detected_version ?? ''}
             </p>
           )}
@@ -48,49 +49,41 @@ export function DiscoveredJdkRow({ jdk, isAdded, busy, onAdd }) {
 
 export function ScanPage() {
   const { showToast } = useToast();
-  const [scanning, setScanning] = useState(false);
+  const scanner = useAction();
   const [result, setResult] = useState(null);
-  const [addingAll, setAddingAll] = useState(false);
+  const allAdder = useAction();
   const [added, setAdded] = useState(() => new Set());
-  const [busyPath, setBusyPath] = useState(null);
+  // The path whose single add is in flight: one mark for the whole screen.
+  const adder = useAction({ idle: null });
+  const scanning = scanner.busy;
 
-  const scan = async () => {
-    setScanning(true);
-    setResult(null);
-    setAdded(new Set());
-    try {
+  const scan = () =>
+    scanner.run(async () => {
+      setResult(null);
+      setAdded(new Set());
       const reply = await scanJdks();
       setResult(reply);
       if (reply.found.length === 0) showToast('info', 'No JDKs found in common install locations.');
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setScanning(false);
-    }
-  };
+    });
 
-  const addOne = async (jdk) => {
-    setBusyPath(jdk.path);
-    try {
-      const alias = await addDiscoveredJdk(jdk.path, jdk.suggested_alias);
-      setAdded((s) => new Set(s).add(jdk.path));
-      showToast('success', `Added as '${alias}'`);
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setBusyPath(null);
-    }
-  };
+  const addOne = (jdk) =>
+    adder.run(
+      async () => {
+        const alias = await addDiscoveredJdk(jdk.path, jdk.suggested_alias);
+        setAdded((s) => new Set(s).add(jdk.path));
+        showToast('success', `Added as '${alias}'`);
+      },
+      { mark: jdk.path },
+    );
 
-  const addAll = async () => {
+  const addAll = () => {
     if (!result) return;
     const chosen = newRecords(result.found, added);
     if (chosen.length === 0) {
       showToast('info', 'All discovered JDKs are already configured.');
       return;
     }
-    setAddingAll(true);
-    try {
+    allAdder.run(async () => {
       const aliases = await addAllDiscovered(chosen);
       setAdded((s) => {
         const next = new Set(s);
@@ -98,11 +91,7 @@ export function ScanPage() {
         return next;
       });
       showToast('success', addAllToast(aliases));
-    } catch (e) {
-      showToast('error', errorText(e));
-    } finally {
-      setAddingAll(false);
-    }
+    });
   };
 
   const found = result?.found ?? [];
@@ -113,8 +102,8 @@ export function ScanPage() {
       <Card>
         <div class="flex items-center justify-between gap-4">
           <div>
-            <p class="mb-1 font-medium text-[#1e293b]">Auto-discover JDK installations</p>
-            <p class="text-sm text-[#64748b]">
+            <p class="mb-1 font-medium text-slate-800">Auto-discover JDK installations</p>
+            <p class="text-sm text-slate-500">
               Searches Program Files, Eclipse Adoptium, Zulu, Amazon Corretto, and the Windows registry.
             </p>
           </div>
@@ -128,21 +117,21 @@ export function ScanPage() {
       {result && !scanning && (
         <div class="space-y-4" data-testid="scan-result">
           <div class="flex items-center justify-between">
-            <p class="text-sm font-medium text-[#334155]" data-testid="found-line">
-              Found <span class="font-bold text-[#095e50]">{found.length}</span> JDK{found.length === 1 ? '' : 's'}
-              {found.length > 0 && <span class="text-[#94a3b8]"> ({newCount} new)</span>}
+            <p class="text-sm font-medium text-slate-700" data-testid="found-line">
+              Found <span class="font-bold text-brand-600">{found.length}</span> JDK{found.length === 1 ? '' : 's'}
+              {found.length > 0 && <span class="text-slate-400"> ({newCount} new)</span>}
             </p>
             {newCount > 0 && (
-              <Button variant="primary" size="sm" loading={addingAll} onClick={addAll}>
+              <Button variant="primary" size="sm" loading={allAdder.busy} onClick={addAll}>
                 <Sparkles class="h-4 w-4" /> Add All New ({newCount})
               </Button>
             )}
           </div>
           {found.length === 0 ? (
             <Card className="py-10 text-center">
-              <ScanSearch class="mx-auto mb-3 h-10 w-10 text-[#cbd5e1]" />
-              <p class="font-medium text-[#475569]">No JDKs found</p>
-              <p class="mt-1 text-sm text-[#94a3b8]">Try adding a JDK manually using the Versions page.</p>
+              <ScanSearch class="mx-auto mb-3 h-10 w-10 text-slate-300" />
+              <p class="font-medium text-slate-600">No JDKs found</p>
+              <p class="mt-1 text-sm text-slate-400">Try adding a JDK manually using the Versions page.</p>
             </Card>
           ) : (
             <div class="space-y-2">
@@ -151,7 +140,7 @@ export function ScanPage() {
                   key={jdk.path}
                   jdk={jdk}
                   isAdded={added.has(jdk.path)}
-                  busy={busyPath === jdk.path}
+                  busy={adder.busy === jdk.path}
                   onAdd={() => addOne(jdk)}
                 />
               ))}
@@ -162,11 +151,11 @@ export function ScanPage() {
 
       {!result && !scanning && (
         <Card className="py-12 text-center" data-testid="scan-ready">
-          <div class="mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-[#e8f7f2]">
-            <ScanSearch class="h-7 w-7 text-[#0d7a68]" />
+          <div class="mx-auto mb-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-brand-50">
+            <ScanSearch class="h-7 w-7 text-brand-500" />
           </div>
-          <p class="mb-1 font-medium text-[#334155]">Ready to scan</p>
-          <p class="text-sm text-[#64748b]">Click "Scan Now" to find all JDKs installed on this machine.</p>
+          <p class="mb-1 font-medium text-slate-700">Ready to scan</p>
+          <p class="text-sm text-slate-500">Click "Scan Now" to find all JDKs installed on this machine.</p>
         </Card>
       )}
     </Screen>

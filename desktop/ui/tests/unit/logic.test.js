@@ -44,7 +44,8 @@ test('routes and the current navigation item', () => {
     ['/diagnostics', null],
     ['versions', null],
   ];
-  for (const [path, want] of match) assert.equal(matchRoute(path), want, path);
+  const routes = ['/', '/versions', '/scan', '/doctor', '/settings'].map((path) => ({ path }));
+  for (const [path, want] of match) assert.equal(matchRoute(routes, path)?.path ?? null, want, path);
   const current = [
     ['/', '/', true],
     ['/', '/versions', false],
