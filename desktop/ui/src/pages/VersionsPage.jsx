@@ -41,7 +41,7 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
               <Zap class="h-3.5 w-3.5" /> Use
             </Button>
           )}
-          <Button variant="ghost" size="sm" className="text-red-500 hover:bg-red-50" onClick={onRemove} data-remove>
+          <Button variant="ghost" size="sm" className="!text-red-500 hover:!bg-red-50" onClick={onRemove} data-remove>
             <Trash2 class="h-3.5 w-3.5" />
           </Button>
         </div>
