@@ -44,12 +44,14 @@ std::string powershell_single_quoted_body(std::string_view s) {
   return out;
 }
 
+bool cmd_cannot_print(std::string_view s) { return s.find('%') != std::string_view::npos; }
+
 std::string cmd_escaped(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '^': case '&': case '|': case '<': case '>': case '%': case '"':
+      case '^': case '&': case '|': case '<': case '>': case '"':
         out += '^';
         break;
       default:

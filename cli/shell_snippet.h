@@ -19,15 +19,21 @@ bool has_control_characters(std::string_view utf8);
 // quote, typographic ones included, doubled.
 std::string powershell_single_quoted_body(std::string_view s);
 
-// The text escaped for an interactive CMD command line: ^ & | < > % and "
-// each preceded by a caret.
+// True when CMD would expand part of the text whatever is done to it: a '%'
+// can be protected by a caret on an interactive command line, but in a batch
+// file only by doubling, and no one form is taken literally by both.
+bool cmd_cannot_print(std::string_view s);
+
+// The text escaped for a CMD command line: ^ & | < > and " each preceded by a
+// caret. The text holds no '%' (see cmd_cannot_print).
 std::string cmd_escaped(std::string_view s);
 
 // The JDK home's bin folder: the path without its trailing backslashes,
 // followed by "\bin".
 std::string bin_folder(std::string_view home);
 
-// The whole snippet (three lines) for a JDK home without control characters.
+// The whole snippet (three lines) for a JDK home without control characters
+// and, for CMD, without a '%'.
 std::string export_snippet(Shell shell, std::string_view home);
 
 }  // namespace tarnix::cli

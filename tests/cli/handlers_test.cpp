@@ -356,6 +356,7 @@ TEST_F(CliRun, ExportShell) {
   c.versions["edited"] = {"C:\\jdk\\21\\\\", "21", "V"};
   c.versions["evil"] = {"C:\\jdk\\21\r\ncalc.exe", "21", "V"};
   c.versions["quote"] = {"C:\\Users\\O'Brien\\jdk", "21", "V"};
+  c.versions["percent"] = {"C:\\h\\100%\\jdk", "21", "V"};
   configure(c);
   fake.env["CLICOLOR_FORCE"] = "1";  // the snippet is never styled
 
@@ -371,6 +372,8 @@ TEST_F(CliRun, ExportShell) {
             "SET JAVA_HOME=C:\\jdk\\21\\\\\n"
             "SET PATH=C:\\jdk\\21\\bin;%PATH%\n");
   EXPECT_EQ(run({"export-shell", "quote"}).out.find("$env:JAVA_HOME = 'C:\\Users\\O''Brien\\jdk'\n"), 57u);
+  // PowerShell takes a '%' literally inside single quotes.
+  EXPECT_EQ(run({"export-shell", "percent", "--shell", "ps"}).out.find("$env:JAVA_HOME = 'C:\\h\\100%\\jdk'\n"), 57u);
 
   fake.env.erase("CLICOLOR_FORCE");
   struct Case {
@@ -383,6 +386,12 @@ TEST_F(CliRun, ExportShell) {
            {{"export-shell", "JAVA21", "--shell", "sh"}, "Error: Alias 'JAVA21' not found\n"},
            {{"export-shell", "evil"},
             "Error: The path of alias 'evil' contains control characters; refusing to print shell commands for it.\n"},
+           {{"export-shell", "percent", "--shell", "cmd"},
+            "Error: The path of alias 'percent' contains '%', which CMD would expand; refusing to print CMD commands "
+            "for it.\n"},
+           {{"export-shell", "percent", "--shell", "bat"},
+            "Error: The path of alias 'percent' contains '%', which CMD would expand; refusing to print CMD commands "
+            "for it.\n"},
        }) {
     RunResult r = run(k.argv);
     EXPECT_EQ(r.status, 1);

@@ -34,7 +34,6 @@ TEST(ShellSnippet, QuotingForEachShell) {
            {"C:\\a\u2018b\u2019c\u201Ad\u201Be", "C:\\a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be",
             "C:\\a\u2018b\u2019c\u201Ad\u201Be"},
            {"C:\\a & calc", "C:\\a & calc", "C:\\a ^& calc"},
-           {"C:\\%USERNAME%\\jdk", "C:\\%USERNAME%\\jdk", "C:\\^%USERNAME^%\\jdk"},
            {"C:\\a|b<c>d^e\"f", "C:\\a|b<c>d^e\"f", "C:\\a^|b^<c^>d^^e^\"f"},
            {"C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk"},
            {"C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D"},  // double typographic quotes do not end a '...' string
