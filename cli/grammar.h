@@ -1,43 +1,12 @@
 // The command line of `tarnix`: its grammar and the typed result of a parse.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <variant>
-#include <vector>
+
+#include "cli/parser.h"
 
 namespace tarnix::cli {
-
-// One argument of a subcommand, as the parser sees it.
-struct ArgDef {
-  enum class Kind { Positional, Flag, Option };
-  std::string id;          // the field of the command that receives it
-  Kind kind = Kind::Positional;
-  char short_name = 0;     // 0: none
-  std::string long_name;   // empty: none
-  std::string value_name;  // shown for positionals and options
-  bool required = false;
-  std::optional<std::string> default_value;
-  std::string help;        // empty: listed without a text
-};
-
-struct SubcommandDef {
-  std::string name;
-  std::string help;
-  std::vector<ArgDef> args;
-};
-
-struct CommandDef {
-  std::string name;
-  std::string version;
-  std::string about;
-  std::string long_about;
-  bool subcommand_required = true;
-  bool help_when_empty = true;
-  std::vector<SubcommandDef> subcommands;
-
-  const SubcommandDef* find(std::string_view subcommand) const;
-};
 
 // The complete grammar of the program.
 CommandDef build_cli();
@@ -73,5 +42,9 @@ using CliCommand = std::variant<cmd::List, cmd::Add, cmd::Remove, cmd::Use, cmd:
 struct Cli {
   CliCommand command;
 };
+
+// Maps a successful parse onto the typed command; a missing value or an
+// unknown subcommand is reported as a usage error.
+std::variant<Cli, ParseExit> to_cli(const CommandDef& grammar, const Matches& m);
 
 }  // namespace tarnix::cli

@@ -3,9 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <utility>
 
+#include "cli/similar_name.h"
+
 namespace tarnix::cli {
+
+const SubcommandDef* CommandDef::find(std::string_view subcommand) const {
+  for (const auto& s : subcommands) {
+    if (s.name == subcommand) return &s;
+  }
+  return nullptr;
+}
+
 namespace {
 
 constexpr std::string_view kHelpCommandHelp = "Print this message or the help of the given subcommand(s)";
@@ -78,26 +89,6 @@ std::string help_subcommand_help(const CommandDef& grammar) {
   return out;
 }
 
-int lowered(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
-
-// Edit distance with adjacent transpositions counted as one edit.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size(), m = b.size();
-  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= n; ++i) {
-    for (std::size_t j = 1; j <= m; ++j) {
-      const std::size_t cost = lowered(a[i - 1]) == lowered(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && lowered(a[i - 1]) == lowered(b[j - 2]) && lowered(a[i - 2]) == lowered(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[n][m];
-}
-
 class Parser {
  public:
   Parser(const CommandDef& grammar, const std::vector<Arg>& args) : grammar_(grammar), args_(args) {}
@@ -115,20 +106,20 @@ class Parser {
       if (t == "--help") return ParseExit{0, command_help(grammar_, true), {}};
       if (t == "--version") return ParseExit{0, version_text(grammar_), {}};
       if (t == "--") {
-        if (i + 1 < args_.size()) return unexpected(nullptr, args_[i + 1].text);
+        if (i + 1 < args_.size()) return unexpected_argument(nullptr, args_[i + 1].text);
         break;
       }
       if (t.size() > 2 && t.compare(0, 2, "--") == 0) {
         std::string name = t.substr(2, t.find('=') == std::string::npos ? std::string::npos : t.find('=') - 2);
         std::string tip = similar_name(name, {"help", "version"});
-        return unexpected(nullptr, t, tip.empty() ? std::string() : "--" + tip);
+        return unexpected_argument(nullptr, t, tip.empty() ? std::string() : "--" + tip);
       }
       if (t.size() > 1 && t[0] == '-') {
         // A cluster of short flags: only help and version exist here.
         for (std::size_t k = 1; k < t.size(); ++k) {
           if (t[k] == 'h') return ParseExit{0, command_help(grammar_, false), {}};
           if (t[k] == 'V') return ParseExit{0, version_text(grammar_), {}};
-          return unexpected(nullptr, std::string("-") + t[k]);
+          return unexpected_argument(nullptr, std::string("-") + t[k]);
         }
       }
       return subcommand(i);
@@ -138,7 +129,7 @@ class Parser {
   }
 
  private:
-  ParseExit unexpected(const SubcommandDef* sub, const std::string& arg, const std::string& tip_name = {}) {
+  ParseExit unexpected_argument(const SubcommandDef* sub, const std::string& arg, const std::string& tip_name = {}) {
     std::string tip;
     if (!tip_name.empty()) tip = "a similar argument exists: '" + tip_name + "'";
     return usage_error(grammar_, sub, "unexpected argument '" + arg + "' found", tip);
@@ -161,7 +152,7 @@ class Parser {
     bool only_positionals = false;
 
     auto take_positional = [&](const std::string& value) -> std::optional<ParseExit> {
-      if (next_positional >= positionals.size()) return unexpected(sub, value);
+      if (next_positional >= positionals.size()) return unexpected_argument(sub, value);
       m.values[positionals[next_positional++]->id] = value;
       return std::nullopt;
     };
@@ -201,7 +192,7 @@ class Parser {
             if (!cand.long_name.empty()) names.push_back(cand.long_name);
           }
           std::string tip = similar_name(name2, names);
-          return unexpected(sub, eq == std::string::npos ? t : t.substr(0, eq), tip.empty() ? tip : "--" + tip);
+          return unexpected_argument(sub, eq == std::string::npos ? t : t.substr(0, eq), tip.empty() ? tip : "--" + tip);
         }
         if (auto e = mark_seen(*a)) return *e;
         if (a->kind == Kind::Flag) {
@@ -230,7 +221,7 @@ class Parser {
         for (const auto& cand : sub->args) {
           if (cand.kind == Kind::Flag && cand.short_name == t[c]) a = &cand;
         }
-        if (a == nullptr) return unexpected(sub, std::string("-") + t[c]);
+        if (a == nullptr) return unexpected_argument(sub, std::string("-") + t[c]);
         if (auto e = mark_seen(*a)) return *e;
         m.flags.insert(a->id);
       }
@@ -254,7 +245,7 @@ class Parser {
   ParseOutcome help_command(std::size_t i) {
     if (i >= args_.size()) return ParseExit{0, command_help(grammar_, true), {}};
     const std::string& name = args_[i].text;
-    if (i + 1 < args_.size()) return unexpected(nullptr, args_[i + 1].text);
+    if (i + 1 < args_.size()) return unexpected_argument(nullptr, args_[i + 1].text);
     if (name == "help") return ParseExit{0, help_subcommand_help(grammar_), {}};
     const SubcommandDef* sub = grammar_.find(name);
     if (sub == nullptr) return unrecognized(name);
@@ -275,24 +266,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::string similar_name(std::string_view input, const std::vector<std::string>& candidates) {
-  std::string best;
-  std::size_t best_distance = static_cast<std::size_t>(-1);
-  for (const auto& c : candidates) {
-    std::size_t d = edit_distance(input, c);
-    // A prefix of two or more characters names its command well enough.
-    if (input.size() >= 2 && input.size() < c.size() && edit_distance(input, std::string_view(c).substr(0, input.size())) == 0) {
-      d = std::min<std::size_t>(d, 1);
-    }
-    const std::size_t limit = std::max<std::size_t>(1, std::min(input.size(), c.size()) / 3);
-    if (d <= limit && d < best_distance) {
-      best = c;
-      best_distance = d;
-    }
-  }
-  return best;
-}
 
 std::string command_help(const CommandDef& grammar, bool long_form) {
   std::string out = long_form ? grammar.long_about : grammar.about;
@@ -347,55 +320,6 @@ ParseExit usage_error(const CommandDef& grammar, const SubcommandDef* sub, std::
   err += "Usage: " + usage_line(grammar, sub) + "\n\nFor more information, try '--help'.\n";
   return ParseExit{2, {}, std::move(err)};
 }
-
-std::variant<Cli, ParseExit> to_cli(const CommandDef& grammar, const Matches& m) {
-  const SubcommandDef* sub = grammar.find(m.subcommand);
-  if (sub == nullptr) {
-    return usage_error(grammar, nullptr, "unrecognized subcommand '" + m.subcommand + "'");
-  }
-  std::optional<std::string> missing;
-  auto value = [&](const std::string& id) -> std::string {
-    auto it = m.values.find(id);
-    if (it == m.values.end()) {
-      if (!missing) missing = id;
-      return {};
-    }
-    return it->second;
-  };
-  auto flag = [&](const std::string& id) { return m.flags.count(id) > 0; };
-
-  CliCommand command;
-  const std::string& n = m.subcommand;
-  if (n == "list") {
-    command = cmd::List{};
-  } else if (n == "add") {
-    std::string alias = value("alias");
-    command = cmd::Add{std::move(alias), value("path")};
-  } else if (n == "remove") {
-    command = cmd::Remove{value("alias"), flag("force")};
-  } else if (n == "use") {
-    command = cmd::Use{value("alias")};
-  } else if (n == "current") {
-    command = cmd::Current{};
-  } else if (n == "scan") {
-    command = cmd::Scan{flag("auto_add")};
-  } else if (n == "doctor") {
-    command = cmd::Doctor{};
-  } else if (n == "export-shell") {
-    std::string alias = value("alias");
-    command = cmd::ExportShell{std::move(alias), value("shell")};
-  } else {
-    return usage_error(grammar, nullptr, "unrecognized subcommand '" + n + "'");
-  }
-  if (missing) {
-    return usage_error(grammar, sub, "the value of '" + *missing + "' is missing");
-  }
-  return Cli{std::move(command)};
-}
-
-}  // namespace tarnix::cli
-
-namespace tarnix::cli {
 
 ParseOutcome parse_args(const CommandDef& grammar, const std::vector<Arg>& args) { return Parser(grammar, args).run(); }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/arguments.h"
+#include "cli/grammar.h"
 #include "cli/parser.h"
+#include "cli/similar_name.h"
 
 namespace tarnix::cli {
 namespace {
