@@ -1,25 +1,8 @@
 #include "cli/commands.h"
 #include "core/java/environment.h"
+#include "core/text.h"
 
 namespace tarnix::cli {
-namespace {
-
-// Lines of a program's output: split at each line feed, a carriage return
-// right before it dropped, no extra line after a final line feed.
-std::vector<std::string_view> output_lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  while (!s.empty()) {
-    const std::size_t nl = s.find('\n');
-    std::string_view line = s.substr(0, nl);
-    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    s.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
-}  // namespace
 
 CommandResult run_current(Printer& out) {
   auto status = env_status();
@@ -55,7 +38,7 @@ CommandResult run_current(Printer& out) {
 
   if (s.java_version_output) {
     out << "\n  java -version output:\n";
-    for (std::string_view line : output_lines(*s.java_version_output)) {
+    for (std::string_view line : text::lines(*s.java_version_output)) {
       out << "    " << dimmed(std::string(line)) << "\n";
     }
   }

@@ -16,13 +16,13 @@ Styled status_icon(CheckStatus s) {
   return red(std::string(icon::kCross));
 }
 
-Color status_color(CheckStatus s) {
+Colour status_colour(CheckStatus s) {
   switch (s) {
-    case CheckStatus::Ok: return Color::Green;
-    case CheckStatus::Warning: return Color::Yellow;
+    case CheckStatus::Ok: return Colour::Green;
+    case CheckStatus::Warning: return Colour::Yellow;
     case CheckStatus::Error: break;
   }
-  return Color::Red;
+  return Colour::Red;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ CommandResult run_doctor(Printer& out) {
   std::size_t ok = 0, warnings = 0, errors = 0;
   for (const auto& c : checks) {
     out << status_icon(c.status).bolded() << "  ";
-    out.padded(colored(c.name, status_color(c.status)), w);
+    out.padded(coloured(c.name, status_colour(c.status)), w);
     out << "  " << dimmed(c.message) << "\n";
     if (c.suggestion) {
       out << "   " << std::string(w, ' ') << "  \u21B3 " << italic(*c.suggestion) << "\n";

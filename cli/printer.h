@@ -30,10 +30,6 @@ class Printer {
     console_.write_out(render(s, colour_, width));
     return *this;
   }
-  Printer& endl() {
-    console_.write_out("\n");
-    return *this;
-  }
   void flush() { console_.flush_out(); }
 
  private:

@@ -5,16 +5,16 @@
 namespace tarnix::cli {
 
 Styled plain(std::string text) { return Styled{std::move(text)}; }
-Styled colored(std::string text, Color c) {
+Styled coloured(std::string text, Colour c) {
   Styled s{std::move(text)};
-  s.color = c;
+  s.colour = c;
   return s;
 }
-Styled red(std::string text) { return colored(std::move(text), Color::Red); }
-Styled green(std::string text) { return colored(std::move(text), Color::Green); }
-Styled yellow(std::string text) { return colored(std::move(text), Color::Yellow); }
-Styled blue(std::string text) { return colored(std::move(text), Color::Blue); }
-Styled cyan(std::string text) { return colored(std::move(text), Color::Cyan); }
+Styled red(std::string text) { return coloured(std::move(text), Colour::Red); }
+Styled green(std::string text) { return coloured(std::move(text), Colour::Green); }
+Styled yellow(std::string text) { return coloured(std::move(text), Colour::Yellow); }
+Styled blue(std::string text) { return coloured(std::move(text), Colour::Blue); }
+Styled cyan(std::string text) { return coloured(std::move(text), Colour::Cyan); }
 Styled bold(std::string text) {
   Styled s{std::move(text)};
   s.bold = true;
@@ -37,8 +37,8 @@ bool colour_enabled(const std::function<std::optional<std::string>(std::string_v
   if (auto force = get_env("CLICOLOR_FORCE"); force && *force != "0") return true;
   if (get_env("NO_COLOR")) return false;
   if (!stdout_is_terminal) return false;
-  auto clicolor = get_env("CLICOLOR");
-  return !clicolor || *clicolor != "0";
+  auto clicolour = get_env("CLICOLOR");
+  return !clicolour || *clicolour != "0";
 }
 
 std::size_t char_count(std::string_view utf8) {
@@ -66,13 +66,13 @@ std::string render(const Styled& s, bool colour, std::size_t width) {
   if (s.dimmed) add("2");
   if (s.underline) add("4");
   if (s.italic) add("3");
-  switch (s.color) {
-    case Color::None: break;
-    case Color::Red: add("31"); break;
-    case Color::Green: add("32"); break;
-    case Color::Yellow: add("33"); break;
-    case Color::Blue: add("34"); break;
-    case Color::Cyan: add("36"); break;
+  switch (s.colour) {
+    case Colour::None: break;
+    case Colour::Red: add("31"); break;
+    case Colour::Green: add("32"); break;
+    case Colour::Yellow: add("33"); break;
+    case Colour::Blue: add("34"); break;
+    case Colour::Cyan: add("36"); break;
   }
   std::string out = "\x1b[" + codes + "m";
   out += s.text;

@@ -9,17 +9,17 @@
 
 namespace tarnix::cli {
 
-enum class Color { None, Red, Green, Yellow, Blue, Cyan };
+enum class Colour { None, Red, Green, Yellow, Blue, Cyan };
 
 struct Styled {
   std::string text;
-  Color color = Color::None;
+  Colour colour = Colour::None;
   bool bold = false;
   bool dimmed = false;
   bool italic = false;
   bool underline = false;
 
-  bool is_plain() const { return color == Color::None && !bold && !dimmed && !italic && !underline; }
+  bool is_plain() const { return colour == Colour::None && !bold && !dimmed && !italic && !underline; }
   Styled bolded() const {
     Styled s = *this;
     s.bold = true;
@@ -33,7 +33,7 @@ struct Styled {
 };
 
 Styled plain(std::string text);
-Styled colored(std::string text, Color c);
+Styled coloured(std::string text, Colour c);
 Styled red(std::string text);
 Styled green(std::string text);
 Styled yellow(std::string text);

@@ -20,7 +20,7 @@ std::vector<std::string> collect_bin_dirs(const Config& config) {
   return bins;
 }
 
-std::string system_update_warning(const std::string& /*system_error*/) {
+std::string system_update_warning() {
   return "System environment (HKLM) could not be updated \xE2\x80\x94 run as Administrator to apply changes "
          "system-wide. User environment was updated successfully.";
 }
@@ -63,7 +63,7 @@ Result<std::optional<std::string>> use_alias(const std::string& alias) {
 
   if (auto saved = set_current_alias(alias); !saved) return unexpected(std::move(saved).error());
 
-  if (!outcome->system_updated) return std::optional<std::string>(system_update_warning(*outcome->system_error));
+  if (!outcome->system_updated) return std::optional<std::string>(system_update_warning());
   return std::optional<std::string>();
 }
 

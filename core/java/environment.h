@@ -38,7 +38,8 @@ Result<EnvStatus> env_status();
 Result<ApplyOutcome> apply_environment(const std::string& jdk_dir,
                                        const std::vector<std::string>& configured_bins);
 std::vector<std::string> collect_bin_dirs(const Config& config);
-std::string system_update_warning(const std::string& system_error);
+// The fixed warning of a switch whose machine-wide part failed.
+std::string system_update_warning();
 
 bool is_administrator();
 

@@ -231,7 +231,7 @@ TEST_F(CliRun, UseWithAndWithoutTheMachineEnvironment) {
   // No version line for an entry without one.
   EXPECT_NE(o.find("  JAVA_HOME      : \x1b[36mC:\\jdk\\bare\x1b[0m\n\n"), std::string::npos) << o;
   EXPECT_NE(o.find("\x1b[33m\u26A0\x1b[0m System environment (HKLM) not updated: \x1b[2m" +
-                   system_update_warning("") + "\x1b[0m\n  Run as Administrator to also apply changes system-wide.\n"),
+                   system_update_warning() + "\x1b[0m\n  Run as Administrator to also apply changes system-wide.\n"),
             std::string::npos)
       << o;
   EXPECT_NE(o.find(" Open a \x1b[1mnew\x1b[0m terminal"), std::string::npos);
