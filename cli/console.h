@@ -59,7 +59,30 @@ class BufferedConsole : public Console {
   std::string buffer_;
 };
 
-// The process's own console streams.
+// The read loop of `Console::read_line`, for bytes or UTF-16 units: up to
+// and including the first line feed, or to the end of input. `read_unit`
+// stores the next unit and returns true, returns false at the end of input,
+// or fails with a description.
+template <class Unit, class ReadUnit>
+Expected<std::basic_string<Unit>, std::string> read_units_of_line(ReadUnit read_unit) {
+  std::basic_string<Unit> line;
+  for (;;) {
+    Unit unit{};
+    Expected<bool, std::string> got = read_unit(unit);
+    if (!got) return unexpected(std::move(got).error());
+    if (!*got) break;
+    line.push_back(unit);
+    if (unit == Unit('\n')) break;
+  }
+  return line;
+}
+
+// A line read by `read_units_of_line` as `read_line` returns it: none when
+// nothing was read, a failure when it is not valid text.
+Expected<std::optional<std::string>, std::string> line_from_utf8(std::string line);
+Expected<std::optional<std::string>, std::string> line_from_utf16(const std::u16string& line);
+
+// The process's own console streams (console_posix.cpp or console_win32.cpp).
 std::unique_ptr<Console> make_system_console();
 
 }  // namespace tarnix::cli

@@ -1,13 +1,10 @@
 // The console streams on systems other than Windows: plain file descriptors.
-#ifndef _WIN32
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "cli/console.h"
-#include "core/text.h"
 
 namespace tarnix::cli {
 namespace {
@@ -33,21 +30,16 @@ class PosixConsole final : public BufferedConsole {
 
   Expected<std::optional<std::string>, std::string> read_line() override {
     flush_out();
-    std::string line;
-    bool any = false;
-    for (;;) {
-      char c = 0;
-      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return unexpected(std::string(std::strerror(errno)));
-      if (n == 0) break;
-      any = true;
-      line.push_back(c);
-      if (c == '\n') break;
-    }
-    if (!any) return std::optional<std::string>();
-    if (!text::is_valid_utf8(line)) return unexpected(std::string("stream did not contain valid UTF-8"));
-    return std::optional<std::string>(std::move(line));
+    auto line = read_units_of_line<char>([](char& c) -> Expected<bool, std::string> {
+      for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unexpected(std::string(std::strerror(errno)));
+        return n == 1;
+      }
+    });
+    if (!line) return unexpected(std::move(line).error());
+    return line_from_utf8(std::move(*line));
   }
 
  private:
@@ -59,5 +51,3 @@ class PosixConsole final : public BufferedConsole {
 std::unique_ptr<Console> make_system_console() { return std::make_unique<PosixConsole>(); }
 
 }  // namespace tarnix::cli
-
-#endif

@@ -1,7 +1,5 @@
 // The console streams on Windows: wide characters to a console window, UTF-8
 // bytes to a file or a pipe.
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include "cli/console.h"
@@ -67,51 +65,31 @@ class WinConsole final : public BufferedConsole {
 
   Expected<std::optional<std::string>, std::string> read_line() override {
     flush_out();
-    if (is_console(in_)) return read_console_line();
-    std::string line;
-    bool any = false;
-    for (;;) {
-      char c = 0;
+    if (is_console(in_)) {
+      auto line = read_units_of_line<char16_t>([this](char16_t& c) -> Expected<bool, std::string> {
+        wchar_t unit = 0;
+        DWORD got = 0;
+        if (!ReadConsoleW(in_, &unit, 1, &got, nullptr)) return unexpected(describe_last_error());
+        c = static_cast<char16_t>(unit);
+        return got == 1;
+      });
+      if (!line) return unexpected(std::move(line).error());
+      return line_from_utf16(*line);
+    }
+    auto line = read_units_of_line<char>([this](char& c) -> Expected<bool, std::string> {
       DWORD got = 0;
       if (!ReadFile(in_, &c, 1, &got, nullptr)) {
         const DWORD code = GetLastError();
-        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return false;
         return unexpected(platform::current().describe_os_error(code));
       }
-      if (got == 0) break;
-      any = true;
-      line.push_back(c);
-      if (c == '\n') break;
-    }
-    if (!any) return std::optional<std::string>();
-    if (!text::is_valid_utf8(line)) return unexpected(std::string("stream did not contain valid UTF-8"));
-    return std::optional<std::string>(std::move(line));
+      return got == 1;
+    });
+    if (!line) return unexpected(std::move(line).error());
+    return line_from_utf8(std::move(*line));
   }
 
  private:
-  Expected<std::optional<std::string>, std::string> read_console_line() {
-    std::u16string line;
-    for (;;) {
-      wchar_t c = 0;
-      DWORD got = 0;
-      if (!ReadConsoleW(in_, &c, 1, &got, nullptr)) return unexpected(describe_last_error());
-      if (got == 0) break;
-      line.push_back(static_cast<char16_t>(c));
-      if (c == L'\n') break;
-    }
-    if (line.empty()) return std::optional<std::string>();
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const char16_t c = line[i];
-      const bool high = c >= 0xD800 && c <= 0xDBFF;
-      const bool low = c >= 0xDC00 && c <= 0xDFFF;
-      if (low || (high && (i + 1 >= line.size() || line[i + 1] < 0xDC00 || line[i + 1] > 0xDFFF))) {
-        return unexpected(std::string("stream did not contain valid Unicode"));
-      }
-      if (high) ++i;
-    }
-    return std::optional<std::string>(text::utf16_to_utf8(line));
-  }
-
   HANDLE out_;
   HANDLE err_;
   HANDLE in_;
@@ -124,5 +102,3 @@ class WinConsole final : public BufferedConsole {
 std::unique_ptr<Console> make_system_console() { return std::make_unique<WinConsole>(); }
 
 }  // namespace tarnix::cli
-
-#endif

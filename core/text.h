@@ -22,6 +22,8 @@ std::string_view trim(std::string_view s);
 std::string_view trim_trailing_separators(std::string_view s);
 
 bool is_valid_utf8(std::string_view s);
+// True when every surrogate is part of a pair (high, then low).
+bool is_valid_utf16(std::u16string_view s);
 
 // Appends one code point, encoded as UTF-8.
 void append_utf8(std::string& out, char32_t c);

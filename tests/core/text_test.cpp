@@ -54,6 +54,13 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
   EXPECT_EQ(utf16le_bytes_to_utf8(std::string("J\0A\0", 4)), "JA");
 }
 
+TEST(Utf16, ValidOnlyWithEverySurrogatePaired) {
+  for (std::u16string ok : {u"", u"abc", u"\U0001D11E", u"a\U0001D11Eb"}) EXPECT_TRUE(is_valid_utf16(ok));
+  for (std::u16string bad : {u"\xD800", u"a\xD800" "b", u"\xDC00", u"\xDC00\xD800", u"x\xD834"}) {
+    EXPECT_FALSE(is_valid_utf16(bad));
+  }
+}
+
 TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {
   const auto ls = lines("a\r\nb\n\rc\nd\r");
   ASSERT_EQ(ls.size(), 4u);
