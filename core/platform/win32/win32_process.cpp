@@ -8,28 +8,11 @@
 #include <atomic>
 #include <string>
 
+#include "core/platform/win32/win32_handle.h"
 #include "core/platform/win32/win32_platform.h"
 
 namespace tarnix::platform {
 namespace {
-
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset(HANDLE h = nullptr) {
-    if (h_) CloseHandle(h_);
-    h_ = (h == INVALID_HANDLE_VALUE) ? nullptr : h;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 // Appends one argument to a command line so that the usual C runtime parsing
 // gives it back unchanged.
