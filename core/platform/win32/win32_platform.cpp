@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <knownfolders.h>
 
+#include "core/platform/win32/win32_handle.h"
 #include "core/text.h"
 
 namespace tarnix::platform {
@@ -13,20 +14,16 @@ namespace {
 
 OsError last_error(Platform& p) { return p.os_error(::GetLastError()); }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) ::CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
+// A function of a system library that few runs need, looked up on first use.
+// Importing shell32, ole32 or user32 would make every start of the program
+// pay for loading them and the window system that they bring along. Only the
+// system folder is searched, never the current one.
+template <class Fn>
+Fn system_function(const wchar_t* library, const char* name) {
+  HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
 
 }  // namespace
 
@@ -57,11 +54,17 @@ std::string Win32Platform::describe_os_error(std::uint32_t code) {
 }
 
 std::optional<std::string> Win32Platform::roaming_app_data() {
+  using GetKnownFolderPathFn = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+  using TaskMemFreeFn = void(WINAPI*)(LPVOID);
+  static const auto get_known_folder_path =
+      system_function<GetKnownFolderPathFn>(L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto task_mem_free = system_function<TaskMemFreeFn>(L"ole32.dll", "CoTaskMemFree");
+  if (get_known_folder_path == nullptr || task_mem_free == nullptr) return std::nullopt;
   PWSTR path = nullptr;
-  const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
+  const HRESULT hr = get_known_folder_path(FOLDERID_RoamingAppData, 0, nullptr, &path);
   std::optional<std::string> out;
   if (SUCCEEDED(hr) && path) out = from_wide(path);
-  ::CoTaskMemFree(path);
+  task_mem_free(path);
   return out;
 }
 
@@ -69,7 +72,7 @@ OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
   // Opening the object follows links, as the metadata query must.
   Handle h(::CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.valid()) return unexpected(last_error(*this));
+  if (!h) return unexpected(last_error(*this));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h.get(), &info)) return unexpected(last_error(*this));
   return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
@@ -78,7 +81,7 @@ OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
 OsResult<std::string> Win32Platform::read_file(std::string_view path) {
   Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return unexpected(last_error(*this));
+  if (!h) return unexpected(last_error(*this));
   std::string out;
   char buf[65536];
   while (true) {
@@ -93,7 +96,7 @@ OsResult<std::string> Win32Platform::read_file(std::string_view path) {
 OsResult<void> Win32Platform::write_file(std::string_view path, std::string_view bytes) {
   Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr));
-  if (!h.valid()) return unexpected(last_error(*this));
+  if (!h) return unexpected(last_error(*this));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
@@ -157,21 +160,22 @@ OsResult<std::vector<std::string>> Win32Platform::list_directory(std::string_vie
 
 std::optional<std::string> Win32Platform::get_env(std::string_view name) {
   const std::wstring wname = to_wide(name);
-  DWORD size = ::GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::wstring buf(size, L'\0');
-  const DWORD n = ::GetEnvironmentVariableW(wname.c_str(), buf.data(), size);
-  if (n == 0 || n >= size) return std::nullopt;
-  buf.resize(n);
-  // A value with unpaired surrogates is not valid text.
-  for (std::size_t i = 0; i < buf.size(); ++i) {
-    const wchar_t c = buf[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= buf.size() || buf[i + 1] < 0xDC00 || buf[i + 1] > 0xDFFF) return std::nullopt;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return std::nullopt;
+  // A result of 0 means either "not set" or an empty value: only the error
+  // code tells them apart, and an empty variable is set.
+  std::wstring buf(64, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD n = ::GetEnvironmentVariableW(wname.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
     }
+    buf.resize(n);  // `n` is the size needed, with the terminating null
+  }
+  // A value with unpaired surrogates is not valid text.
+  if (!text::is_valid_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(buf.data()), buf.size()))) {
+    return std::nullopt;
   }
   return from_wide(buf);
 }
@@ -188,6 +192,15 @@ void Win32Platform::write_stderr(std::string_view text) {
     DWORD n = 0;
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
   }
+}
+
+void Win32Platform::broadcast_environment_change() {
+  using SendMessageTimeoutFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+  static const auto send_message_timeout = system_function<SendMessageTimeoutFn>(L"user32.dll", "SendMessageTimeoutW");
+  if (send_message_timeout == nullptr) return;
+  DWORD_PTR result = 0;
+  send_message_timeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                       SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 Platform& native() {
