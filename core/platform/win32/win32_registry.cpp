@@ -1,5 +1,4 @@
-// The Windows registry, the environment-change broadcast and the
-// Administrator check.
+// The Windows registry and the Administrator check.
 #include <windows.h>
 
 #include <algorithm>
@@ -77,12 +76,6 @@ OsResult<std::unique_ptr<RegKey>> Win32Platform::open_key(RegRoot root, std::str
   LSTATUS rc = RegOpenKeyExW(base, to_wide(subkey).c_str(), 0, static_cast<REGSAM>(access), &key);
   if (rc != ERROR_SUCCESS) return unexpected(os_error(static_cast<std::uint32_t>(rc)));
   return std::unique_ptr<RegKey>(std::make_unique<Win32RegKey>(*this, key));
-}
-
-void Win32Platform::broadcast_environment_change() {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                      SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 bool Win32Platform::is_administrator() {
