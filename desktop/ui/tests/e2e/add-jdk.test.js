@@ -35,7 +35,7 @@ async function openDialog(handlers = {}) {
 }
 
 test('probe on blur fills the alias, then add trims and reloads the list', async () => {
-  const { page, m, path, alias, addButton, called, toasts, shot, close } = await openDialog({ add_jdk: null });
+  const { page, m, path, alias, addButton, called, idle, toasts, toastCount, shot, close } = await openDialog({ add_jdk: null });
   assert.equal(await path.getAttribute('placeholder'), 'C:\\Program Files\\Java\\jdk-21');
   assert.equal(await alias.getAttribute('placeholder'), 'java21');
   assert.match(await m.innerText(), /Short name used with 'tarnix use'/);
@@ -46,6 +46,7 @@ test('probe on blur fills the alias, then add trims and reloads the list', async
   await alias.focus();
   await path.fill('   ');
   await alias.focus();
+  await idle();
   assert.equal(called('probe_jdk_metadata').length, 0);
 
   await path.fill(`  ${JDK21}  `);
@@ -62,7 +63,7 @@ test('probe on blur fills the alias, then add trims and reloads the list', async
 
   await alias.fill('  mine ');
   await addButton.click();
-  await page.waitForSelector('[data-toast="success"]');
+  await toastCount(1, 'success');
   assert.deepEqual(called('add_jdk')[0].args, { alias: 'mine', path: JDK21 });
   assert.deepEqual(await toasts(), ['Added mine successfully']);
   await m.waitFor({ state: 'detached' });
@@ -117,7 +118,7 @@ test('a probe error blocks Add until the path is edited; unknown version sends n
 test('Browse: picked folder, cancel, failure; the last probe to finish wins', async () => {
   const picks = [JDK21, null, fail('dialog failed'), 'C:\\jdk-unknown'];
   const slow = later();
-  const { page, m, path, alias, called, toasts, close } = await openDialog({
+  const { page, m, path, alias, called, settled, toasts, toast, close } = await openDialog({
     'plugin:dialog|open': (_, n) => picks[n - 1],
     probe_jdk_metadata: (args, n) => (n === 2 ? slow : probeHandler(args)),
   });
@@ -129,14 +130,14 @@ test('Browse: picked folder, cancel, failure; the last probe to finish wins', as
   await page.waitForFunction(() => document.querySelector('#jdk-alias').value === 'java21');
 
   await browse.click(); // cancelled
-  await waitFor(() => called('plugin:dialog|open').length === 2);
-  await page.waitForTimeout(50);
+  await settled('plugin:dialog|open', 2);
   assert.equal(await path.inputValue(), JDK21);
   assert.equal(await m.locator('[data-testid="probe-info"]').count(), 1);
-  assert.equal((await toasts()).length, 0);
+  assert.equal(called('probe_jdk_metadata').length, 1, 'nothing probed');
+  assert.deepEqual(await toasts(), []);
 
   await browse.click();
-  await page.waitForSelector('[data-toast="error"]');
+  await toast('dialog failed', 'error');
   assert.deepEqual(await toasts(), ['dialog failed']);
 
   // Overlapping probes: the slow one (leaving the field) ends after the
@@ -157,7 +158,7 @@ test('Browse: picked folder, cancel, failure; the last probe to finish wins', as
 test('add failure keeps the dialog; Add is not blocked by a running probe; closing', async () => {
   const probe = later();
   const add = later();
-  const { page, m, path, alias, addButton, called, toasts, close } = await openDialog({
+  const { page, m, path, alias, addButton, called, settled, toasts, toast, toastCount, close } = await openDialog({
     probe_jdk_metadata: probe,
     add_jdk: (_, n) => (n === 1 ? fail("Alias 'java21' already exists") : add),
   });
@@ -168,7 +169,7 @@ test('add failure keeps the dialog; Add is not blocked by a running probe; closi
   await m.locator('text=Probing JDK…').waitFor();
   assert.ok(!(await addButton.isDisabled()), 'not blocked while probing');
   await addButton.click();
-  await page.waitForSelector('[data-toast="error"]');
+  await toastCount(1, 'error');
   assert.deepEqual(await toasts(), ["Alias 'java21' already exists"]);
   assert.equal(await path.inputValue(), JDK21);
   assert.equal(await alias.inputValue(), 'java21');
@@ -181,10 +182,14 @@ test('add failure keeps the dialog; Add is not blocked by a running probe; closi
   await page.mouse.click(1080, 20);
   await m.waitFor({ state: 'detached' });
   add.resolve(null);
-  await page.waitForSelector('text=Added java21 successfully');
+  await toast('Added java21 successfully', 'success');
   await waitFor(() => called('list_versions').length === 2);
-  probe.resolve(['21', 'x']); // a probe after closing has no effect
-  await page.waitForTimeout(50);
+  // A probe that ends after closing has no effect: no suggestion is asked for.
+  probe.resolve(['21', 'x']);
+  await settled('probe_jdk_metadata');
+  assert.equal(called('get_suggested_alias').length, 0);
+  assert.equal(called('list_versions').length, 2);
+  assert.equal((await toasts()).length, 2);
 
   // Cancel closes; reopening starts empty.
   await page.click('main button:has-text("Add JDK") >> nth=0');

@@ -9,7 +9,9 @@ const main = (page) => page.locator('main');
 test('loading, then the healthy overview; java_home opens; screen status is its own', async () => {
   const status = later();
   let reply = status;
-  const { page, called, shot, close } = await open({
+  // The clock stands still, so the header's 15 s poll adds no call of its own.
+  const { page, called, settled, shot, close } = await open({
+    clock: true,
     route: '/',
     handlers: { get_env_status: () => reply, 'plugin:shell|open': null },
   });
@@ -17,6 +19,7 @@ test('loading, then the healthy overview; java_home opens; screen status is its 
   assert.equal(await main(page).locator('h1').count(), 0);
   status.resolve({ ...STATUS_OK, java_version_output: 'line one\nline two' });
   await page.waitForSelector('main h1:text("Dashboard")');
+  await settled('get_env_status', 2);
   assert.equal(called('get_env_status').length, 2, 'the header and the screen ask once each');
   const text = await main(page).innerText();
   assert.match(text, /Current Java environment overview/);
@@ -34,7 +37,7 @@ test('loading, then the healthy overview; java_home opens; screen status is its 
   await shot('dashboard-healthy');
 
   await main(page).locator('button:has-text("Open")').click();
-  await waitFor(() => called('plugin:shell|open').length === 1);
+  await settled('plugin:shell|open');
   assert.deepEqual(called('plugin:shell|open')[0].args, { path: STATUS_OK.java_home });
 
   // The header's poll does not change the screen's status.
@@ -42,6 +45,8 @@ test('loading, then the healthy overview; java_home opens; screen status is its 
   await page.click('button[title="Refresh status"]');
   await waitFor(() => called('get_env_status').length === 3);
   await page.waitForSelector('header >> text=No version selected');
+  await settled('get_env_status', 3);
+  assert.equal(called('get_env_status').length, 3);
   assert.match(await page.locator('[data-testid="version-output-card"]').innerText(), /line one/);
   await close();
 });
@@ -109,12 +114,13 @@ test('states of the overview', async () => {
 });
 
 test('failures: the status call and opening the folder', async () => {
-  const { page, toasts, close } = await open({
+  const { page, settled, toasts, close } = await open({
     route: '/',
     handlers: { get_env_status: fail('Registry error: access denied') },
   });
   await page.waitForSelector('main h1:text("Dashboard")');
-  assert.deepEqual(await toasts(), ['Registry error: access denied']);
+  await settled('get_env_status', 2);
+  assert.deepEqual(await toasts(), ['Registry error: access denied'], 'the header fails silently');
   const text = await main(page).innerText();
   assert.match(text, /No version selected/);
   assert.match(text, /Not set/);
@@ -126,7 +132,7 @@ test('failures: the status call and opening the folder', async () => {
 
   const second = await open({ route: '/', handlers: { 'plugin:shell|open': fail('no such folder') } });
   await second.page.locator('main button:has-text("Open")').click();
-  await second.page.waitForSelector('[data-toast="error"]');
+  await second.toastCount(1, 'error');
   assert.deepEqual(await second.toasts(), ['Could not open folder']);
   await second.close();
 });

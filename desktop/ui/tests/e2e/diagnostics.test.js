@@ -67,12 +67,12 @@ test('first run, counts, rows and expanding', async () => {
 
 test('a failed run keeps the earlier report; without one it returns to ready; revisit', async () => {
   const second = later();
-  const { page, toasts, close } = await open({
+  const { page, toasts, toast, close } = await open({
     route: '/doctor',
     handlers: { run_diagnostics: (_, n) => [fail('where failed'), REPORT, second][n - 1] },
   });
   await page.click('main button:has-text("Run Diagnostics") >> nth=0');
-  await page.waitForSelector('text=where failed');
+  await toast('where failed', 'error');
   await page.waitForSelector('[data-testid="doctor-ready"]');
   await page.click('main button:has-text("Run Diagnostics") >> nth=0');
   await page.waitForSelector('[data-check]');
@@ -82,7 +82,7 @@ test('a failed run keeps the earlier report; without one it returns to ready; re
   assert.deepEqual(await summary(page), ['2 Passed', '1 Warnings', '1 Errors']);
   assert.equal(await page.locator('[data-check]').count(), 0);
   second.resolve(fail('diagnostics failed'));
-  await page.waitForSelector('text=diagnostics failed');
+  await toast('diagnostics failed', 'error');
   await page.waitForSelector('[data-check]');
   assert.equal(await page.locator('[data-check]').count(), 4);
   assert.deepEqual(await toasts(), ['where failed', 'diagnostics failed']);

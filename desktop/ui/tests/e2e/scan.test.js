@@ -24,7 +24,7 @@ const line = (page) => page.locator('[data-testid="found-line"]').innerText();
 
 test('scan: ready, scanning, result rows; single add and add all new', async () => {
   const scan = later();
-  const { page, called, toasts, shot, close } = await open({
+  const { page, called, toasts, toast, shot, close } = await open({
     route: '/scan',
     handlers: {
       scan_jdks: scan,
@@ -59,7 +59,7 @@ test('scan: ready, scanning, result rows; single add and add all new', async () 
   assert.equal(await page.locator('button:has-text("Add All New (2)")').count(), 1);
 
   await page.click('button:has-text("Add All New (2)")');
-  await page.waitForSelector('text=Added 1 JDK(s): java17');
+  await toast('Added 1 JDK(s): java17', 'success');
   assert.deepEqual(called('add_all_discovered')[0].args, { jdks: [FOUND[1], FOUND[2]] }, 'records sent whole');
   assert.equal(await page.locator('text=Just added').count(), 3, 'every sent row is done, whatever the reply');
   assert.equal(await line(page), 'Found 4 JDKs (0 new)');
@@ -76,7 +76,7 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
     fail('Failed to enumerate registry'),
   ];
   const adds = [fail("Alias 'java21' already exists"), 'java21'];
-  const { page, called, toasts, close } = await open({
+  const { page, called, toasts, toast, close } = await open({
     route: '/scan',
     handlers: {
       scan_jdks: (_, n) => replies[n - 1],
@@ -86,7 +86,8 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
   });
   const scanNow = () => page.click('button:has-text("Scan Now")');
   await scanNow();
-  await page.waitForSelector('text=No JDKs found in common install locations.');
+  await toast('No JDKs found in common install locations.', 'info');
+  await page.waitForSelector('[data-testid="found-line"]');
   assert.equal(await line(page), 'Found 0 JDKs');
   assert.match(await page.locator('[data-testid="scan-result"]').innerText(), /No JDKs found\s+Try adding a JDK manually using the Versions page\./);
   assert.equal(await page.locator('button:has-text("Add All New")').count(), 0);
@@ -98,10 +99,10 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
   await scanNow();
   await page.waitForSelector('text=Found 2 JDKs (2 new)');
   await row(page, 'C:\\a').locator('button:has-text("Add")').click();
-  await page.waitForSelector("text=Alias 'java21' already exists");
+  await toast("Alias 'java21' already exists", 'error');
   assert.equal(await line(page), 'Found 2 JDKs (2 new)');
   await page.click('button:has-text("Add All New (2)")');
-  await page.waitForSelector('text=invalid args');
+  await toast('invalid args', 'error');
   assert.equal(await line(page), 'Found 2 JDKs (2 new)');
   await row(page, 'C:\\a').locator('button:has-text("Add")').click();
   await page.waitForSelector('text=Just added');
@@ -112,7 +113,7 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
   assert.match(await row(page, 'C:\\a').innerText(), /Already configured/);
 
   await scanNow();
-  await page.waitForSelector('text=Failed to enumerate registry');
+  await toast('Failed to enumerate registry', 'error');
   await page.waitForSelector('[data-testid="scan-ready"]');
   assert.equal(await page.locator('[data-testid="scan-result"]').count(), 0);
 
@@ -120,13 +121,19 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
   await page.click('nav >> text=Scan');
   await page.waitForSelector('[data-testid="scan-ready"]');
   assert.equal(called('scan_jdks').length, 5);
-  assert.equal((await toasts()).length >= 5, true);
+  assert.deepEqual(await toasts(), [
+    'No JDKs found in common install locations.',
+    "Alias 'java21' already exists",
+    'invalid args',
+    "Added as 'java21'",
+    'Failed to enumerate registry',
+  ]);
   await close();
 });
 
 test('busy row: only its button spins, others stay enabled', async () => {
   const first = later();
-  const { page, called, close } = await open({
+  const { page, called, toast, close } = await open({
     route: '/scan',
     handlers: { scan_jdks: { found: FOUND }, add_discovered_jdk: (_, n) => (n === 1 ? first : 'java17') },
   });
@@ -137,11 +144,11 @@ test('busy row: only its button spins, others stay enabled', async () => {
   assert.ok(await row(page, 'C:\\jdk-21').locator('button').isDisabled());
   assert.ok(!(await row(page, 'C:\\jdk-17').locator('button').isDisabled()));
   await row(page, 'C:\\jdk-17').locator('button:has-text("Add")').click();
-  await page.waitForSelector("text=Added as 'java17'");
+  await toast("Added as 'java17'");
   // The second add finished first and cleared the one busy mark.
   assert.ok(!(await row(page, 'C:\\jdk-21').locator('button').isDisabled()));
   first.resolve('java21');
-  await page.waitForSelector("text=Added as 'java21'");
-  assert.equal(await line(page), 'Found 4 JDKs (1 new)');
+  await toast("Added as 'java21'");
+  await page.waitForSelector('text=Found 4 JDKs (1 new)');
   await close();
 });

@@ -45,7 +45,7 @@ test('start-up load: placeholders, then paths; the three opens', async () => {
 });
 
 test('start-up failure and not elevated; failed open', async () => {
-  const { page, toasts, close } = await open({
+  const { page, toasts, toast, close } = await open({
     route: '/settings',
     handlers: {
       get_config_path: CONFIG,
@@ -53,12 +53,13 @@ test('start-up failure and not elevated; failed open', async () => {
       'plugin:shell|open': fail('denied'),
     },
   });
+  await toast('Failed to determine config directory', 'error');
   await page.waitForSelector('[data-testid="config-path"]');
   assert.deepEqual(await toasts(), ['Failed to determine config directory']);
   assert.equal(await page.locator('[data-testid="config-path"]').textContent(), '', 'no result is stored');
   assert.match(await page.locator('main [data-notice]').innerText(), /Administrator mode is off/);
   await page.click('button:has-text("Open Config File")');
-  await page.waitForSelector('text=Could not open path');
+  await toast('Could not open path', 'error');
   await close();
 
   const second = await open({
@@ -77,7 +78,7 @@ test('import JAVA_HOME: none, success, duplicate, failure', async () => {
   const proposals = [null, ['java21', 'C:\\jdk21'], ['java21', 'C:\\jdk21'], fail('Environment variable JAVA_HOME unreadable')];
   const pendingAdd = later();
   const adds = [pendingAdd, fail("Alias 'java21' already exists")];
-  const { page, called, toasts, close } = await open({
+  const { page, called, settled, toasts, toast, toastCount, close } = await open({
     route: '/settings',
     handlers: {
       get_config_path: CONFIG,
@@ -88,7 +89,7 @@ test('import JAVA_HOME: none, success, duplicate, failure', async () => {
   });
   const button = page.locator('button:has-text("Import JAVA_HOME")');
   await button.click();
-  await page.waitForSelector('[data-toast="info"]');
+  await settled('import_java_home');
   assert.deepEqual(await toasts(), ['No valid JAVA_HOME found in the current environment.']);
   assert.equal(called('add_jdk').length, 0);
 
@@ -98,14 +99,15 @@ test('import JAVA_HOME: none, success, duplicate, failure', async () => {
   assert.ok(await button.isDisabled());
   assert.equal(await button.locator('[data-spinner]').count(), 1);
   pendingAdd.resolve(null);
-  await page.waitForSelector('[data-toast="success"]');
+  await toastCount(1, 'success');
   assert.equal((await toasts())[1], "Imported JAVA_HOME as 'java21' (C:\\jdk21)");
   assert.ok(!(await button.isDisabled()));
 
   await button.click();
-  await page.waitForSelector("text=Alias 'java21' already exists");
+  await toast("Alias 'java21' already exists", 'error');
   await button.click();
-  await page.waitForSelector('text=Environment variable JAVA_HOME unreadable');
+  await settled('import_java_home', 4);
+  assert.equal((await toasts()).at(-1), 'Environment variable JAVA_HOME unreadable');
   assert.equal(called('add_jdk').length, 2, 'a failed proposal adds nothing');
   await close();
 });

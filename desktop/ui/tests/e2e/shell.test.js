@@ -1,14 +1,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, fail, later, styleOf, waitFor, STATUS_OK, STATUS_NONE } from './harness.js';
+import { suite, fail, later, styleOf, animationsDone, STATUS_OK, STATUS_NONE } from './harness.js';
 
 const { open, state } = suite({ before, after });
 
 test('document, mount and fallback fonts', async () => {
-  const t0 = Date.now();
-  const { page, shot, close } = await open({ route: '/' });
-  // Drawn at once although the font service cannot be reached.
-  assert.ok(Date.now() - t0 < 5000);
+  // Drawn although the font service cannot be reached.
+  const { page, blocked, shot, close } = await open({ route: '/' });
+  assert.ok(blocked.some((url) => url.startsWith('https://fonts.googleapis.com/')), blocked.join(' '));
   assert.equal(await page.title(), 'Tarnix Desk');
   assert.equal(await page.getAttribute('html', 'lang'), 'en');
   const doc = await (await fetch(`${state.origin}/index.html`)).text();
@@ -45,12 +44,13 @@ test('status header: health rule, alias line and java_home breakpoint', async ()
     [{ ...STATUS_NONE, java_in_path: 'C:\\java.exe' }, 'Error', 'No version selected'],
   ];
   for (const [status, badge, line] of cases) {
-    const { page, close } = await open({
+    const { page, settled, close } = await open({
       route: '/nowhere',
       handlers: { get_env_status: status ?? fail('boom') },
     });
     const header = page.locator('[data-testid="header"]');
-    await page.waitForFunction(() => !document.querySelector('header button').disabled);
+    await settled('get_env_status');
+    assert.equal(await page.locator('header button').isDisabled(), false);
     assert.equal(await header.locator('[data-badge]').textContent(), badge, JSON.stringify(status));
     assert.equal(await header.locator('[data-testid="header-alias"]').textContent(), line);
     const home = header.locator('[data-testid="header-java-home"]');
@@ -70,43 +70,51 @@ test('status header: health rule, alias line and java_home breakpoint', async ()
 
 test('polling: at open, every 15 s and on refresh; late and failed replies', async () => {
   const replies = [];
-  const { page, called, close } = await open({
+  const { page, called, settled, idle, clockTo, toasts, close } = await open({
     clock: true,
     route: '/nowhere',
     handlers: { get_env_status: (_, n) => replies[n - 1] ?? STATUS_OK },
   });
-  await waitFor(() => called('get_env_status').length === 1);
   await page.waitForSelector('text=Active: java21');
-  assert.deepEqual(called('get_env_status')[0].args, {});
+  assert.equal(called('get_env_status').length, 1);
+  const [first] = called('get_env_status');
+  assert.deepEqual(first.args, {});
+  const at = (n) => first.at + n * 15000;
 
   // A timed refresh that fails keeps what the header shows.
   replies[1] = fail('status unavailable');
-  await page.clock.runFor(14000);
-  assert.equal(called('get_env_status').length, 1);
-  await page.clock.runFor(1000);
-  await waitFor(() => called('get_env_status').length === 2);
-  await page.waitForFunction(() => !document.querySelector('header button').disabled);
+  await clockTo(at(1) - 1);
+  assert.equal(called('get_env_status').length, 1, 'not before 15 s');
+  await clockTo(at(1));
+  assert.deepEqual(called('get_env_status').map((c) => c.at), [at(0), at(1)]);
+  await settled('get_env_status', 2);
+  assert.equal(await page.locator('header button').isDisabled(), false);
   assert.equal(await page.locator('header [data-badge]').textContent(), 'Healthy');
-  assert.equal(await page.locator('[data-toast]').count(), 0);
+  assert.deepEqual(await toasts(), [], 'a failed refresh is silent');
 
   // The refresh button: disabled and spinning while its reply is pending.
   const pending = later();
   replies[2] = pending;
   await page.click('button[title="Refresh status"]');
-  await waitFor(() => called('get_env_status').length === 3);
-  assert.equal(await page.locator('button[title="Refresh status"]').isDisabled(), true);
+  await page.waitForSelector('button[title="Refresh status"][disabled]');
+  assert.equal(called('get_env_status').length, 3);
   assert.match(await page.locator('button[title="Refresh status"] svg').getAttribute('class'), /animate-spin/);
   const opacity = await styleOf(page.locator('button[title="Refresh status"]'), ['opacity']);
   assert.equal(opacity.opacity, '0.4');
 
-  // A timed refresh starts even while one is pending; the last to arrive wins.
+  // A timed refresh starts even while one is pending, on the timer started
+  // at mount; the last to arrive wins.
   replies[3] = { ...STATUS_OK, current_alias: 'java17' };
-  await page.clock.runFor(15000);
-  await waitFor(() => called('get_env_status').length === 4);
+  await clockTo(at(2) - 1);
+  assert.equal(called('get_env_status').length, 3, 'a press does not move the timer');
+  await clockTo(at(2));
+  assert.equal(called('get_env_status')[3].at, at(2));
   await page.waitForSelector('text=Active: java17');
   pending.resolve({ ...STATUS_NONE });
   await page.waitForSelector('text=No version selected');
   assert.equal(await page.locator('header [data-badge]').textContent(), 'Error');
+  await idle();
+  assert.equal(called('get_env_status').length, 4);
   await close();
 });
 
@@ -127,8 +135,15 @@ test('routes: matching, current item and history', async () => {
     handlers: { list_versions: [], get_config_path: 'C:\\c.json', get_config_dir: 'C:\\c' },
   });
   for (const [route, title, item] of cases) {
-    await page.evaluate((r) => (window.location.hash = r), route);
-    await page.waitForTimeout(60);
+    // Barrier: the hash change has been handled and its screen drawn.
+    await page.evaluate(async (r) => {
+      await new Promise((done) => {
+        window.addEventListener('hashchange', done, { once: true });
+        window.location.hash = r;
+      });
+      await window.__harness.idle();
+    }, route);
+    if (title) await page.waitForSelector(`main h1:text-is("${title}")`);
     const h1 = await page.locator('main h1').allTextContents();
     assert.deepEqual(h1, title ? [title] : [], route);
     if (!title) assert.equal(await page.locator('main').evaluate((m) => m.children.length), 0);
@@ -183,22 +198,23 @@ test('fixed sizes and colours of the shell', async () => {
 });
 
 test('toasts stack newest last and leave after 4 s or at once when closed', async () => {
-  const { page, close } = await open({
+  const { page, tick, clockTo, now, toast, toastLog, close } = await open({
     clock: true,
     route: '/versions',
     handlers: {
       list_versions: (_, n) => fail(`load failed ${n}`),
     },
   });
-  await page.waitForSelector('[data-toast="error"]');
-  await page.clock.runFor(300);
+  const onScreen = () => page.locator('[data-toast]').allTextContents();
+  await toast('load failed 1');
+  await tick(300);
   await page.click('[data-testid="reload"]');
-  await page.waitForSelector('text=load failed 2');
-  await page.clock.runFor(300);
+  await toast('load failed 2');
+  await tick(300);
   await page.click('[data-testid="reload"]');
-  await page.waitForSelector('text=load failed 3');
-  assert.deepEqual(await page.locator('[data-toast]').allTextContents(), ['load failed 1', 'load failed 2', 'load failed 3']);
-  await page.waitForTimeout(300); // let the entry animation end
+  await toast('load failed 3');
+  assert.deepEqual(await onScreen(), ['load failed 1', 'load failed 2', 'load failed 3']);
+  await animationsDone(page.locator('[data-toast]'));
   const boxes = await page.locator('[data-toast]').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().bottom));
   assert.ok(boxes[0] < boxes[1] && boxes[1] < boxes[2]);
   const last = await page.locator('[data-toast]').last().boundingBox();
@@ -208,13 +224,24 @@ test('toasts stack newest last and leave after 4 s or at once when closed', asyn
   const edge = await styleOf(page.locator('[data-toast]'), ['border-left-width', 'border-left-color', 'animation-duration']);
   assert.deepEqual(edge, { 'border-left-width': '4px', 'border-left-color': 'rgb(239, 68, 68)', 'animation-duration': '0.2s' });
 
+  // Closed early: gone at once.
+  const closedAt = await now();
   await page.locator('[data-toast]').nth(1).locator('button').click();
-  assert.deepEqual(await page.locator('[data-toast]').allTextContents(), ['load failed 1', 'load failed 3']);
-  await page.clock.runFor(3400 - 600);
-  assert.equal(await page.locator('[data-toast]').count(), 2);
-  await page.clock.runFor(700);
-  assert.deepEqual(await page.locator('[data-toast]').allTextContents(), ['load failed 3']);
-  await page.clock.runFor(700);
-  assert.equal(await page.locator('[data-toast]').count(), 0);
+  assert.deepEqual(await onScreen(), ['load failed 1', 'load failed 3']);
+  const [one, two, three] = await toastLog();
+  assert.deepEqual([two.shownAt - one.shownAt, three.shownAt - two.shownAt], [300, 300]);
+  assert.equal(two.leftAt, closedAt);
+
+  // The others leave 4 s after each was shown, not a moment before.
+  await clockTo(one.shownAt + 3999);
+  assert.deepEqual(await onScreen(), ['load failed 1', 'load failed 3']);
+  await clockTo(one.shownAt + 4000);
+  assert.deepEqual(await onScreen(), ['load failed 3']);
+  await clockTo(three.shownAt + 3999);
+  assert.deepEqual(await onScreen(), ['load failed 3']);
+  await clockTo(three.shownAt + 4000);
+  assert.deepEqual(await onScreen(), []);
+  const log = await toastLog();
+  assert.deepEqual(log.map((t) => t.leftAt - t.shownAt), [4000, closedAt - two.shownAt, 4000]);
   await close();
 });

@@ -61,7 +61,7 @@ test('loading, empty and listed states', async () => {
 test('Use: success, warning, failure and the busy row', async () => {
   const pending = later();
   const replies = [pending, 'Registry error: access denied (os error 5)', fail("Alias 'java17' not found")];
-  const { page, called, toasts, close } = await open({
+  const { page, called, settled, toasts, toastCount, close } = await open({
     route: '/versions',
     handlers: { list_versions: LIST, use_jdk: (_, n) => replies[n - 1] },
   });
@@ -78,13 +78,13 @@ test('Use: success, warning, failure and the busy row', async () => {
   assert.ok(!(await r.locator('[data-remove]').isDisabled()));
   assert.ok(!(await row(page, 'bare').locator('button:has-text("Use")').isDisabled()));
   pending.resolve(null);
-  await page.waitForSelector('[data-toast="success"]');
+  await toastCount(1, 'success');
   await waitFor(() => called('list_versions').length === 2);
   assert.deepEqual(await toasts(), ['Switched to java17. Open a new terminal for changes to take effect.']);
   await page.waitForFunction(() => !document.querySelector('[data-row="java17"] [data-spinner]'));
 
   await r.locator('button:has-text("Use")').click();
-  await page.waitForSelector('[data-toast="warning"]');
+  await toastCount(1, 'warning');
   assert.deepEqual((await toasts()).slice(1), [
     'Switched to java17. Open a new terminal for changes to take effect.',
     'System environment not updated — run as Administrator to apply changes system-wide.',
@@ -92,9 +92,8 @@ test('Use: success, warning, failure and the busy row', async () => {
   await waitFor(() => called('list_versions').length === 3);
 
   await r.locator('button:has-text("Use")').click();
-  await page.waitForSelector('[data-toast="error"]');
+  await settled('use_jdk', 3);
   assert.equal((await toasts()).at(-1), "Alias 'java17' not found");
-  await page.waitForTimeout(50);
   assert.equal(called('list_versions').length, 3, 'a failed switch does not reload');
   assert.ok(!(await r.locator('button:has-text("Use")').isDisabled()));
   await close();
@@ -107,7 +106,7 @@ test('Verify: the result dialog and its states', async () => {
     { alias: 'java17', java_version_output: null, javac_version_output: 'javac 17', path_valid: true },
     fail('JDK path no longer valid'),
   ];
-  const { page, called, toasts, shot, close } = await open({
+  const { page, called, toasts, toastCount, shot, close } = await open({
     route: '/versions',
     handlers: { list_versions: LIST, verify_jdk: (_, n) => results[n - 1] },
   });
@@ -137,7 +136,7 @@ test('Verify: the result dialog and its states', async () => {
   await modal.locator('button:has-text("Close")').click();
 
   await verify();
-  await page.waitForSelector('[data-toast="error"]');
+  await toastCount(1, 'error');
   assert.deepEqual(await toasts(), ['JDK path no longer valid']);
   assert.equal(await modal.count(), 0);
   await close();
@@ -145,7 +144,7 @@ test('Verify: the result dialog and its states', async () => {
 
 test('Remove: confirmation, cancel, failure keeps the dialog, success reloads', async () => {
   const removals = [fail('Failed to write config: disk full'), null];
-  const { page, called, toasts, shot, close } = await open({
+  const { page, called, idle, toasts, toastCount, shot, close } = await open({
     route: '/versions',
     handlers: { list_versions: LIST, remove_jdk: (_, n) => removals[n - 1] },
   });
@@ -161,15 +160,16 @@ test('Remove: confirmation, cancel, failure keeps the dialog, success reloads', 
   await row(page, 'bare').locator('[data-remove]').click();
   await page.mouse.click(20, 20);
   assert.equal(await dialog.count(), 0);
+  await idle();
   assert.equal(called('remove_jdk').length, 0, 'nothing sent before confirming');
 
   await row(page, 'bare').locator('[data-remove]').click();
   await dialog.locator('button:has-text("Remove")').click();
-  await page.waitForSelector('[data-toast="error"]');
+  await toastCount(1, 'error');
   assert.equal(await dialog.count(), 1);
   assert.match(await dialog.innerText(), /Remove bare\?/);
   await dialog.locator('button:has-text("Remove")').click();
-  await page.waitForSelector('[data-toast="success"]');
+  await toastCount(1, 'success');
   assert.deepEqual(called('remove_jdk').map((c) => c.args), [{ alias: 'bare' }, { alias: 'bare' }]);
   assert.deepEqual(await toasts(), ['Failed to write config: disk full', 'Removed bare']);
   assert.equal(await dialog.count(), 0);
@@ -178,20 +178,22 @@ test('Remove: confirmation, cancel, failure keeps the dialog, success reloads', 
 });
 
 test('Open folder and a failed first load', async () => {
-  const { page, called, toasts, close } = await open({
+  const { page, called, settled, toasts, toastCount, close } = await open({
     route: '/versions',
     handlers: { list_versions: LIST, 'plugin:shell|open': (_, n) => (n === 1 ? null : fail('not found')) },
   });
   await row(page, 'java17').locator('button[title="Open folder"]').click();
-  await waitFor(() => called('plugin:shell|open').length === 1);
+  await settled('plugin:shell|open');
   assert.deepEqual(called('plugin:shell|open')[0].args, { path: 'C:\\Program Files\\Java\\java17' });
+  assert.deepEqual(await toasts(), [], 'a folder that opens shows nothing');
   await row(page, 'java17').locator('button[title="Open folder"]').click();
-  await page.waitForSelector('[data-toast="error"]');
+  await toastCount(1, 'error');
   assert.deepEqual(await toasts(), ['Could not open folder']);
   await close();
 
   const second = await open({ route: '/versions', handlers: { list_versions: fail('Failed to read config: bad') } });
   await second.page.waitForSelector('[data-testid="versions-empty"]');
+  await second.toastCount(1);
   assert.deepEqual(await second.toasts(), ['Failed to read config: bad']);
   await second.close();
 });
