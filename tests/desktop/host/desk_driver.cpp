@@ -14,10 +14,22 @@
 //   {"screenshot": FILE, "ok": BOOL}
 // then closes the window and exits 0; 1 when the steps do not finish in time;
 // 101 when the desk cannot start.
+//
+// Besides the desk's own commands, the scripts can ask the driver what the
+// program has seen, so that they can wait for it rather than for a while:
+//   invoke('driver_navigations') -> [{uri, frame, kind}]: every navigation the
+//       host was asked to decide on, in order (kind "navigation" or "new-window")
+//   invoke('driver_loads') -> [{event, uri}]: every load event of the window
+//   invoke('driver_windows') -> [{type, title, visible}]: the program's top-level windows
+//   invoke('driver_load_uri', {uri}) -> null: the window is asked to load uri, as
+//       the window itself does for a file dropped on it
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,7 +54,50 @@ struct Driver {
   unsigned timeout_seconds = 60;
   std::size_t next = 0;
   Host* host = nullptr;
+  json navigations = json::array();
+  json loads = json::array();
 };
+
+// Sees every policy question of every web view before the host's handler
+// answers it.
+gboolean on_policy_question(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+  auto& driver = *static_cast<Driver*>(data);
+  if (count < 3) return TRUE;
+  auto* decision = static_cast<WebKitPolicyDecision*>(g_value_get_object(&values[1]));
+  const auto type = static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&values[2]));
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* frame = webkit_navigation_action_get_frame_name(action);
+  driver.navigations.push_back({{"uri", uri ? uri : ""},
+                                {"frame", frame ? frame : ""},
+                                {"kind", type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "navigation" : "new-window"}});
+  return TRUE;
+}
+
+void on_load_event(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& driver = *static_cast<Driver*>(data);
+  static const char* const kNames[] = {"started", "redirected", "committed", "finished"};
+  const char* uri = webkit_web_view_get_uri(view);
+  driver.loads.push_back({{"event", kNames[event]}, {"uri", uri ? uri : ""}});
+}
+
+json top_level_windows() {
+  json out = json::array();
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWindow* window = GTK_WINDOW(w->data);
+    const char* title = gtk_window_get_title(window);
+    out.push_back({{"type", G_OBJECT_TYPE_NAME(window)},
+                   {"title", title ? title : ""},
+                   {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)))}});
+  }
+  g_list_free(windows);
+  return out;
+}
 
 void print(const json& line) { std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl; }
 
@@ -148,9 +203,31 @@ int main(int argc, char** argv) {
   host::HostBuilder builder = host::HostBuilder::defaults();
   builder.facility(host::shell_facility());
   builder.facility(host::dialog_facility());
-  builder.command_handler(&desktop::dispatch_command);
+  builder.command_handler([&driver](const desktop::CommandRequest& request) -> std::optional<desktop::CommandReply> {
+    if (request.name == "driver_load_uri") {
+      const auto* args = std::get_if<json>(&request.args);
+      if (!args || !args->contains("uri") || !(*args)["uri"].is_string()) return desktop::CommandReply{false, "uri?"};
+      // After the reply, from the main loop.
+      g_idle_add(
+          [](gpointer data) -> gboolean {
+            auto* load = static_cast<std::pair<Driver*, std::string>*>(data);
+            webkit_web_view_load_uri(load->first->host->web_view(), load->second.c_str());
+            delete load;
+            return G_SOURCE_REMOVE;
+          },
+          new std::pair<Driver*, std::string>(&driver, (*args)["uri"].get<std::string>()));
+      return desktop::CommandReply{true, "null"};
+    }
+    if (request.name == "driver_navigations") return desktop::CommandReply{true, driver.navigations.dump()};
+    if (request.name == "driver_loads") return desktop::CommandReply{true, driver.loads.dump()};
+    if (request.name == "driver_windows") return desktop::CommandReply{true, top_level_windows().dump()};
+    return desktop::dispatch_command(request);
+  });
   builder.on_page_loaded([&driver](Host& desk) {
     driver.host = &desk;
+    g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, on_policy_question,
+                               &driver, nullptr);
+    g_signal_connect(desk.web_view(), "load-changed", G_CALLBACK(on_load_event), &driver);
     print({{"window", window_facts(desk)}});
     run_next(driver);
   });

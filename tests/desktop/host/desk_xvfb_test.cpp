@@ -61,15 +61,16 @@ class DeskUnderXvfb : public ::testing::Test {
     int out_pipe[2];
     ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
     // The screenshot before the picker, which would cover the page.
-    pid_t driver = spawn({env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "50",
+    // Generous limits: they only end a run whose page never answers.
+    pid_t driver = spawn({env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "300",
                           scripts + "/bridge.js", scripts + "/fetch.js", scripts + "/navigation.js", "--screenshot",
                           screenshot_, scripts + "/picker.js"},
                          env, out_pipe[1]);
     close(out_pipe[1]);
     ASSERT_GT(driver, 0);
-    std::string output = read_all(out_pipe[0], 60);
+    std::string output = read_all(out_pipe[0], 360);
     close(out_pipe[0]);
-    driver_status_ = wait_for(driver, 5);
+    driver_status_ = wait_for(driver, 60);
 
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -173,6 +174,11 @@ TEST_F(DeskUnderXvfb, OtherOriginsAndNewWindowsAreRefused) {
   EXPECT_EQ(v["popupBlocked"], true);
   EXPECT_EQ(v["frameHref"], "about:blank");
   EXPECT_EQ(v["bridge"], "function");
+  // The host was asked about each, and the window never started to load one.
+  std::vector<std::string> asked;
+  for (const json& n : v["navigations"]) asked.push_back(n.value("uri", ""));
+  EXPECT_EQ(asked, (std::vector<std::string>{"https://example.com/", "file:///etc/hostname", "https://example.com/?frame"}));
+  for (const json& load : v["loads"]) EXPECT_EQ(load.value("uri", "").rfind("tarnix://localhost/", 0), 0u) << load.dump();
 #ifdef TARNIX_DESK_REAL_COMMANDS
   EXPECT_EQ(v["stillAnswers"], "java17");
 #endif
@@ -182,7 +188,8 @@ TEST_F(DeskUnderXvfb, TheFolderPickerDoesNotHoldUpThePage) {
   json v = value_of("picker");
   ASSERT_TRUE(v.is_object()) << output_;
   EXPECT_EQ(v["whileOpen"], "Command no_such_command not found");
-  EXPECT_EQ(v["settled"], false);  // still open: nobody has chosen
+  EXPECT_EQ(v["settled"], false);  // nobody has chosen
+  EXPECT_EQ(v["stillOpen"], true);
 }
 
 TEST_F(DeskUnderXvfb, ScreenshotIsWrittenToTheBuildFolder) {

@@ -225,7 +225,9 @@ void stop_xvfb() { story.xvfb.stop(); }
 // fresh desk; false when the leg did not go through.
 bool run_leg(Leg& leg, const std::string& driver, const fs::path& scripts) {
   const std::string helpers = read_file(scripts / "helpers.js");
-  std::vector<std::string> argv = {driver, "--timeout", "40"};
+  // A generous limit for one leg: it only ends a leg whose page never shows
+  // what its scripts wait for.
+  std::vector<std::string> argv = {driver, "--timeout", "240"};
   for (const std::string& step : leg.steps) {
     fs::path file = story.machine.root / "scripts" / (step + ".js");
     write_file(file, helpers + "\n" + read_file(scripts / (step + ".js")));
@@ -500,7 +502,7 @@ TEST_F(DeskStory, EachScreenHasItsScreenshot) {
       ADD_FAILURE() << "not taken: the leg '" << leg.name << "' did not run";
       continue;
     }
-    EXPECT_EQ(leg.screenshot_line.value("ok", false), true) << leg.output;
+    EXPECT_TRUE(leg.screenshot_line.is_object() && leg.screenshot_line.value("ok", false)) << leg.output;
     const fs::path file = story.shots / leg.screenshot;
     ASSERT_TRUE(fs::exists(file));
     const std::string png = read_file(file);

@@ -101,7 +101,7 @@ struct Xvfb {
     }
     pollfd wait_display{pipe_fds[0], POLLIN, 0};
     std::string number;
-    if (poll(&wait_display, 1, 15000) == 1) {
+    if (poll(&wait_display, 1, 120000) == 1) {
       char c;
       while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
     }

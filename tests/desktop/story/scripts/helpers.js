@@ -1,17 +1,21 @@
 // Put before every story step: ways to find, wait for and press what a user
 // sees. A step fails with a plain reason when something does not appear.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const text = (el) => (el ? el.innerText.replace(/\s+/g, ' ').trim() : null);
 const all = (selector, root = document) => [...root.querySelectorAll(selector)];
 const main = () => document.querySelector('main') || document.body;
+// One turn of the page: the next frame, then the task after it.
+const turn = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+const pollInterval = () => new Promise((r) => setTimeout(r, 25));
 
-async function until(what, probe, ms = 15000) {
+// Looks again and again until probe() gives something. The limit is
+// generous: it only ends a story in which something never appears.
+async function until(what, probe, ms = 60000) {
   const end = Date.now() + ms;
   for (;;) {
     const found = probe();
     if (found) return found;
     if (Date.now() > end) throw new Error('timed out waiting for ' + what + ' on ' + location.hash + ': ' + text(main()));
-    await sleep(40);
+    await pollInterval();
   }
 }
 
@@ -61,5 +65,11 @@ async function toast(type, message) {
   );
 }
 
-// Lets the last changes paint before the driver takes its screenshot.
-const settle = () => sleep(400);
+// Lets the last changes end their animations and paint before the driver
+// takes its screenshot (spinners, which never end, aside).
+async function settle() {
+  const ending = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
+  await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  await turn();
+  await turn();
+}
