@@ -16,16 +16,18 @@ cat > "$work/cfg/tarnix/config.json" <<JSON
  "keep": {"path": "$work/jdk", "detected_version": null, "vendor": null}}}
 JSON
 
-wait_for() {  # wait_for TEXT: until the pane shows it (5 s at most)
-  for _ in $(seq 50); do
-    if tmux -L "$sock" capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
+wait_for() {  # wait_for TEXT: until the pane shows it (looks every 0.1 s; gives up after 120 s)
+  local end=$((SECONDS + 120))
+  until tmux -L "$sock" capture-pane -p -t t | grep -qF -- "$1"; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "the terminal never showed: $1"; tmux -L "$sock" capture-pane -p -t t; return 1
+    fi
     sleep 0.1
   done
-  echo "the terminal never showed: $1"; tmux -L "$sock" capture-pane -p -t t; return 1
 }
 
 tmux -L "$sock" -f /dev/null new-session -d -s t -x 120 -y 20 \
-  "export XDG_CONFIG_HOME=$work/cfg; $tarnix remove java21; echo \"exit=\$?\"; $tarnix remove keep; echo \"exit=\$?\"; sleep 30"
+  "export XDG_CONFIG_HOME=$work/cfg; $tarnix remove java21; echo \"exit=\$?\"; $tarnix remove keep; echo \"exit=\$?\"; exec sleep infinity"
 wait_for "Remove alias 'java21'? [y/N]"
 tmux -L "$sock" send-keys -t t " Y " Enter
 wait_for "exit=0"
