@@ -198,14 +198,17 @@ test('fixed sizes and colours of the shell', async () => {
 });
 
 test('toasts stack newest last and leave after 4 s or at once when closed', async () => {
+  // Every reply arrives while the clock stands still, the first one too.
+  const firstLoad = later();
   const { page, tick, clockTo, now, toast, toastLog, close } = await open({
     clock: true,
     route: '/versions',
     handlers: {
-      list_versions: (_, n) => fail(`load failed ${n}`),
+      list_versions: (_, n) => (n === 1 ? firstLoad : fail(`load failed ${n}`)),
     },
   });
   const onScreen = () => page.locator('[data-toast]').allTextContents();
+  firstLoad.reject('load failed 1');
   await toast('load failed 1');
   await tick(300);
   await page.click('[data-testid="reload"]');
