@@ -149,7 +149,8 @@ test('Browse: picked folder, cancel, failure; the last probe to finish wins', as
   await waitFor(() => called('probe_jdk_metadata').length === 3);
   await m.locator('text=Valid JDK — Unknown').waitFor();
   slow.resolve(['11.0.1', 'Azul']);
-  await m.locator('text=Valid JDK — Azul 11.0.1').waitFor();
+  await settled('probe_jdk_metadata', 2);
+  assert.equal(await m.locator('[data-testid="probe-info"]').textContent(), 'Valid JDK — Azul 11.0.1');
   assert.equal(await path.inputValue(), 'C:\\jdk-unknown');
   assert.equal(await alias.inputValue(), 'java21', 'a second folder keeps the first alias');
   await close();
