@@ -66,9 +66,9 @@ TEST_F(BodiesTest, AddsStoreFullPathsAndRefuseWhatCannotBeSwitchedTo) {
             R"(["java21-2"])");
   const json rows = json::parse(ok("list_versions"));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0]["path"], "C:\\Java\\jdk-17");
-  EXPECT_EQ(rows[1]["path"], "C:\\Java\\jdk-21");
-  EXPECT_EQ(rows[2]["path"], "C:\\Java\\jdk-21");
+  EXPECT_EQ(rows[0]["path"], "C:\\Java\\jdk-21");  // java21
+  EXPECT_EQ(rows[1]["path"], "C:\\Java\\jdk-21");  // java21-2
+  EXPECT_EQ(rows[2]["path"], "C:\\Java\\jdk-17");  // rel
 
   const std::string semicolon = "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name";
   EXPECT_EQ(err("add_jdk", add("odd", "C:\\odd;name")), semicolon);
