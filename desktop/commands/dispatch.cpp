@@ -91,7 +91,7 @@ CommandReply answer_get_config_dir(const Args&) { return reply(get_config_dir())
 CommandReply answer_import_java_home(const Args&) {
   auto candidate = import_java_home();
   if (!candidate) return success(nullptr);
-  return success(to_reply(std::pair(candidate->alias, candidate->path)));
+  return success(to_reply(*candidate));
 }
 
 CommandReply answer_get_current_alias(const Args&) { return reply(get_current_alias()); }
