@@ -1,16 +1,22 @@
 #include "cli/commands.h"
 #include "core/java/config_store.h"
+#include "core/java/folder_path.h"
 #include "core/java/inspect.h"
+#include "core/java/manage.h"
 
 namespace tarnix::cli {
 
 CommandResult run_add(const cmd::Add& c, Printer& out) {
+  if (auto ok = check_new_alias(c.alias); !ok) return unexpected(error_message(ok.error()));
+
   out << "Validating path... ";
   if (auto ok = check_jdk_root(c.path); !ok) return unexpected(error_message(ok.error()));
+  auto folder = storable_folder(c.path);
+  if (!folder) return unexpected(error_message(folder.error()));
   out << green("OK") << "\n";
 
   out << "Probing JDK metadata... ";
-  JdkEntry entry = make_entry(c.path);
+  JdkEntry entry = make_entry(*folder);
   out << green("Done") << " (" << entry.vendor.value_or("unknown") << " " << entry.detected_version.value_or("unknown")
       << ")\n";
 

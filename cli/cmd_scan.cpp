@@ -1,10 +1,6 @@
-#include <unordered_set>
-
 #include "cli/commands.h"
-#include "core/java/alias.h"
-#include "core/java/config_store.h"
 #include "core/java/discovery.h"
-#include "core/java/inspect.h"
+#include "core/java/manage.h"
 
 namespace tarnix::cli {
 
@@ -20,10 +16,9 @@ CommandResult run_scan(const cmd::Scan& c, Printer& out) {
 
   out << "\n" << bold("Found " + std::to_string(found.size()) + " JDK(s):") << "\n\n";
 
-  std::unordered_set<std::string> taken;
-  if (auto config = load_config()) {
-    for (const auto& [alias, entry] : config->versions) taken.insert(alias);
-  }
+  // A configuration that cannot be loaded leaves every alias free.
+  auto loaded = DiscoveredAdder::for_configuration();
+  DiscoveredAdder adder = loaded ? std::move(*loaded) : DiscoveredAdder();
 
   std::size_t added = 0;
   for (const auto& jdk : found) {
@@ -32,13 +27,11 @@ CommandResult run_scan(const cmd::Scan& c, Printer& out) {
         << dimmed("suggested alias: " + jdk.suggested_alias) << ")\n";
     if (!c.auto_add || jdk.already_configured) continue;
 
-    const std::string alias = unique_alias(jdk.suggested_alias, taken);
-    if (auto result = add_entry(alias, make_entry(jdk.path))) {
-      taken.insert(alias);
+    if (auto alias = adder.add(jdk.path, jdk.suggested_alias)) {
       ++added;
-      out << "    " << green(std::string(icon::kCheck)) << " Added as '" << cyan(alias) << "'\n";
+      out << "    " << green(std::string(icon::kCheck)) << " Added as '" << cyan(*alias) << "'\n";
     } else {
-      out << "    " << red(std::string(icon::kCross)) << " Failed to add: " << error_message(result.error()) << "\n";
+      out << "    " << red(std::string(icon::kCross)) << " Failed to add: " << error_message(alias.error()) << "\n";
     }
   }
   out << "\n";

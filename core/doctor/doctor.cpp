@@ -8,6 +8,7 @@
 #include "core/java/config_store.h"
 #include "core/java/environment.h"
 #include "core/java/error.h"
+#include "core/java/find_on_path.h"
 #include "core/java/inspect.h"
 #include "core/text.h"
 

@@ -247,12 +247,13 @@ void remove_leftovers(platform::Platform& p, const std::string& dir) {
   if (!entries) return;
   const auto now = p.now();
   for (const auto& entry : *entries) {
-    const std::size_t slash = entry.find_last_of("\\/");
-    const std::string_view name = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string& file = entry.path;
+    const std::size_t slash = file.find_last_of("\\/");
+    const std::string_view name = std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1);
     if (!is_temp_name(name)) continue;
-    auto info = p.metadata(entry);
+    auto info = p.metadata(file);
     if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
-    (void)p.remove_file(entry);
+    (void)p.remove_file(file);
   }
 }
 

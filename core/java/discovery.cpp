@@ -9,6 +9,7 @@
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
 #include "core/java/environment.h"
+#include "core/java/folder_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
 #include "core/text.h"
@@ -40,21 +41,32 @@ constexpr std::array<std::string_view, 14> kVendorFolders = {
     "C:\\Program Files\\SapMachine",
 };
 
+struct Candidate {
+  std::string path;
+  bool known_folder = false;  // a metadata query or the listing already said it is a folder
+};
+
 // Every candidate folder, in the order of the sources.
-std::vector<std::string> gather_candidates() {
+std::vector<Candidate> gather_candidates() {
   auto& p = platform::current();
-  std::vector<std::string> candidates = read_javasoft_homes();
-  if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) {
-    candidates.push_back(std::move(*home));
-  }
+  std::vector<Candidate> candidates;
+  for (std::string& home : read_javasoft_homes()) candidates.push_back({std::move(home)});
+  if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) candidates.push_back({std::move(*home)});
   for (std::string_view folder : kVendorFolders) {
-    if (!p.metadata(folder)) continue;
-    candidates.emplace_back(folder);
+    auto info = p.metadata(folder);
+    if (!info) continue;
+    if (!info->is_directory) continue;  // a file of that name is no JDK and holds none
+    candidates.push_back({std::string(folder), true});
     auto entries = p.list_directory(folder);
     if (!entries) continue;
     for (auto& entry : *entries) {
-      auto info = p.metadata(entry);
-      if (info && info->is_directory) candidates.push_back(std::move(entry));
+      bool folder_entry = entry.type == platform::EntryType::Directory;
+      if (entry.type == platform::EntryType::Unknown) {
+        // A link counts by what it leads to.
+        auto target = p.metadata(entry.path);
+        folder_entry = target && target->is_directory;
+      }
+      if (folder_entry) candidates.push_back({std::move(entry.path), true});
     }
   }
   return candidates;
@@ -87,7 +99,7 @@ std::unordered_set<std::string> collect_configured_paths(
     const std::unordered_map<std::string, JdkEntry>& versions) {
   std::unordered_set<std::string> paths;
   paths.reserve(versions.size());
-  for (const auto& [alias, entry] : versions) paths.insert(text::to_lower(entry.path));
+  for (const auto& [alias, entry] : versions) paths.insert(folder_key(entry.path));
   return paths;
 }
 
@@ -97,11 +109,11 @@ std::vector<DiscoveredJdk> discover_jdks() {
 
   std::vector<DiscoveredJdk> found;
   std::unordered_set<std::string> seen;
-  for (const std::string& candidate : gather_candidates()) {
-    std::string path(text::trim_trailing_separators(candidate));
-    std::string key = text::to_lower(path);
+  for (Candidate& candidate : gather_candidates()) {
+    std::string path(text::trim_trailing_separators(candidate.path));
+    std::string key = folder_key(path);
     if (!seen.insert(key).second) continue;
-    if (!check_jdk_root(path)) continue;
+    if (!(candidate.known_folder ? check_jdk_programs(path) : check_jdk_root(path))) continue;
     DiscoveredJdk jdk;
     if (auto probe = probe_metadata(path)) {
       jdk.detected_version = std::move(probe->version);

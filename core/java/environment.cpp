@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/java/config_store.h"
+#include "core/java/folder_path.h"
+#include "core/java/find_on_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
 #include "core/text.h"
@@ -63,6 +65,7 @@ Result<std::optional<std::string>> use_alias(const std::string& alias) {
   if (!config) return unexpected(std::move(config).error());
   auto it = config->versions.find(alias);
   if (it == config->versions.end()) return unexpected(CoreError::alias_not_found(alias));
+  if (auto ok = check_switchable_folder(it->second.path); !ok) return unexpected(ok.error());
   if (auto ok = check_jdk_root(it->second.path); !ok) return unexpected(ok.error());
 
   auto outcome = apply_environment(it->second.path, collect_bin_dirs(*config));

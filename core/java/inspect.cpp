@@ -9,25 +9,6 @@
 namespace tarnix {
 namespace {
 
-// Lines of a text split at '\n'. A line that a '\n' ends loses that '\n' and
-// one '\r' right before it; a '\r' anywhere else stays part of its line.
-std::vector<std::string_view> split_lines(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= s.size()) {
-    std::size_t nl = s.find('\n', start);
-    if (nl == std::string_view::npos) {
-      if (start < s.size()) out.push_back(s.substr(start));
-      break;
-    }
-    std::string_view line = s.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    start = nl + 1;
-  }
-  return out;
-}
-
 std::string_view strip_quotes(std::string_view v) {
   while (!v.empty() && v.front() == '"') v.remove_prefix(1);
   while (!v.empty() && v.back() == '"') v.remove_suffix(1);
@@ -41,7 +22,7 @@ std::optional<ProbeResult> parse_release(std::string_view content) {
   constexpr std::string_view kVendorKey = "IMPLEMENTOR=";
   std::optional<std::string> version;
   std::optional<std::string> vendor;
-  for (std::string_view line : split_lines(content)) {
+  for (std::string_view line : text::lines(content)) {
     if (text::starts_with(line, kVersionKey)) {
       version = std::string(strip_quotes(line.substr(kVersionKey.size())));
     } else if (text::starts_with(line, kVendorKey)) {
@@ -55,7 +36,7 @@ std::optional<ProbeResult> parse_release(std::string_view content) {
 // Version and vendor from what a launcher printed on its error stream for
 // `-version`: the first line that mentions "version" and holds two quotes.
 std::optional<ProbeResult> parse_launcher_output(std::string_view err_text) {
-  for (std::string_view line : split_lines(err_text)) {
+  for (std::string_view line : text::lines(err_text)) {
     if (!text::contains(line, "version")) continue;
     std::size_t open = line.find('"');
     if (open == std::string_view::npos) continue;
@@ -84,6 +65,12 @@ Result<void> check_jdk_root(std::string_view path) {
   if (!info->is_directory) {
     return unexpected(CoreError::invalid_jdk_path("Path is not a directory: " + shown));
   }
+  return check_jdk_programs(path);
+}
+
+Result<void> check_jdk_programs(std::string_view path) {
+  auto& p = platform::current();
+  const std::string shown(path);
   const std::string bin = p.join(path, "bin");
   if (!p.metadata(p.join(bin, "java.exe"))) {
     return unexpected(CoreError::invalid_jdk_path("bin\\java.exe not found in: " + shown));

@@ -19,6 +19,9 @@ struct ProbeResult {
 
 // Success, or InvalidJdkPath with the reason of the first test that failed.
 Result<void> check_jdk_root(std::string_view path);
+// The tests of check_jdk_root that follow those of the root itself, for a
+// root already known to be a folder: bin\java.exe, then bin\javac.exe.
+Result<void> check_jdk_programs(std::string_view path);
 
 // Version and vendor from the `release` file, else from `java -version`.
 std::optional<ProbeResult> probe_metadata(std::string_view path);
@@ -28,8 +31,5 @@ std::optional<ProbeResult> probe_metadata(std::string_view path);
 std::optional<std::string> query_version_text(std::string_view program);
 
 JdkEntry make_entry(std::string_view path);
-
-// The first line that the system's `where` prints for `name`, trimmed.
-std::optional<std::string> find_on_path(std::string_view name);
 
 }  // namespace tarnix

@@ -8,7 +8,9 @@
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
 #include "core/java/environment.h"
+#include "core/java/folder_path.h"
 #include "core/java/inspect.h"
+#include "core/platform/platform.h"
 #include "core/text.h"
 
 namespace tarnix {
@@ -40,10 +42,18 @@ Result<std::optional<std::string>> read_current_alias() {
   return std::move(config->current);
 }
 
+Result<void> check_new_alias(std::string_view alias) {
+  if (!text::trim(alias).empty()) return {};
+  return unexpected(CoreError::other("Alias must not be empty or only white space"));
+}
+
 Result<void> add_alias(const std::string& alias, const std::string& path) {
+  if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
   const std::string trimmed(text::trim_trailing_separators(path));
   if (auto ok = check_jdk_root(trimmed); !ok) return unexpected(ok.error());
-  auto added = add_entry(alias, make_entry(trimmed));
+  auto folder = storable_folder(trimmed);
+  if (!folder) return unexpected(std::move(folder).error());
+  auto added = add_entry(alias, make_entry(*folder));
   if (!added) return unexpected(std::move(added).error());
   return {};
 }
@@ -82,10 +92,33 @@ Result<VerifyResult> verify_alias(const std::string& alias) {
 std::optional<ImportCandidate> import_candidate() {
   auto java_home = read_user_java_home();
   if (!java_home) return std::nullopt;
+  // A relative value names no folder of its own: only the current folder of
+  // whoever reads it decides where it leads.
+  if (!platform::current().is_absolute(*java_home)) return std::nullopt;
   if (!check_jdk_root(*java_home)) return std::nullopt;
   std::optional<std::string> version;
   if (auto probe = probe_metadata(*java_home)) version = probe->version;
   return ImportCandidate{suggest_alias(*java_home, version), *java_home};
+}
+
+Result<DiscoveredAdder> DiscoveredAdder::for_configuration() {
+  auto config = load_config();
+  if (!config) return unexpected(std::move(config).error());
+  std::unordered_set<std::string> taken;
+  taken.reserve(config->versions.size());
+  for (const auto& [alias, entry] : config->versions) taken.insert(alias);
+  return DiscoveredAdder(std::move(taken));
+}
+
+Result<std::string> DiscoveredAdder::add(std::string_view path, const std::string& suggested_alias) {
+  std::string alias = unique_alias(suggested_alias, taken_);
+  if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
+  auto folder = storable_folder(text::trim_trailing_separators(path));
+  if (!folder) return unexpected(std::move(folder).error());
+  auto added = add_entry(alias, make_entry(*folder));
+  if (!added) return unexpected(std::move(added).error());
+  taken_.insert(alias);
+  return alias;
 }
 
 }  // namespace tarnix

@@ -3,7 +3,8 @@
 
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/java/error.h"
@@ -28,15 +29,42 @@ struct VerifyResult {
   friend bool operator==(const VerifyResult&, const VerifyResult&) = default;
 };
 
-// (suggested alias, folder)
-using ImportCandidate = std::pair<std::string, std::string>;
+// The user's JAVA_HOME proposed for adding.
+struct ImportCandidate {
+  std::string alias;  // suggested, not made unique
+  std::string path;   // as read, trailing separators included
+  friend bool operator==(const ImportCandidate&, const ImportCandidate&) = default;
+};
 
 Result<std::vector<ConfiguredJdk>> list_configured();
 Result<std::optional<std::string>> read_current_alias();
+
+// Refuses an alias that is empty or only white space.
+Result<void> check_new_alias(std::string_view alias);
+// Checks the alias and the folder, and stores the folder's full path with
+// what inspection finds.
 Result<void> add_alias(const std::string& alias, const std::string& path);
 Result<void> remove_alias(const std::string& alias);
 Result<void> refresh_alias(const std::string& alias);
 Result<VerifyResult> verify_alias(const std::string& alias);
 std::optional<ImportCandidate> import_candidate();
+
+// Adds JDKs that discovery found, each under its suggested alias made unique
+// against the configured aliases and those this adder stored before. The
+// folder is not checked again; its full path is stored with what inspection
+// finds now.
+class DiscoveredAdder {
+ public:
+  // Aliases taken: those of the configuration as loaded now.
+  static Result<DiscoveredAdder> for_configuration();
+  explicit DiscoveredAdder(std::unordered_set<std::string> taken = {}) : taken_(std::move(taken)) {}
+
+  // The alias the JDK was stored under. A failed add takes no alias, so a
+  // later JDK may be given the same one.
+  Result<std::string> add(std::string_view path, const std::string& suggested_alias);
+
+ private:
+  std::unordered_set<std::string> taken_;
+};
 
 }  // namespace tarnix

@@ -42,6 +42,19 @@ struct FileInfo {
   std::chrono::system_clock::time_point modified{};  // the last write
 };
 
+// What a folder listing says about one entry without a further query.
+enum class EntryType {
+  Directory,
+  Other,    // a file, or anything else that is not a folder
+  Unknown,  // a link (whose target only a metadata query tells) or a type the listing does not give
+};
+
+struct DirEntry {
+  std::string path;  // the folder joined with the entry's name
+  EntryType type = EntryType::Unknown;
+  friend bool operator==(const DirEntry&, const DirEntry&) = default;
+};
+
 enum class RegRoot { CurrentUser, LocalMachine };
 
 // Registry value types, numbered as Windows numbers them.
@@ -98,6 +111,14 @@ class Platform {
   // Joins one component to a base, adding no separator when `base` already
   // ends in one.
   std::string join(std::string_view base, std::string_view component) const;
+  // Whether a path names its place without reference to a current folder or
+  // drive: "X:\\..." (either separator after the colon) or "\\\\server\\...",
+  // and, where the separator is '/', anything that starts with a separator.
+  bool is_absolute(std::string_view path) const;
+  // The full absolute form of a path, resolved against the current folder as
+  // the system does it (GetFullPathNameW on Windows): "." and ".." resolved,
+  // separators made uniform. A trailing separator may stay; callers trim.
+  virtual OsResult<std::string> full_path(std::string_view path) = 0;
 
   // Files. `metadata` follows links.
   virtual OsResult<FileInfo> metadata(std::string_view path) = 0;
@@ -109,10 +130,10 @@ class Platform {
   virtual OsResult<void> remove_file(std::string_view path) = 0;
   // Creates a folder and every missing parent; success when it exists already.
   virtual OsResult<void> create_directories(std::string_view path) = 0;
-  // Full paths of the entries of a folder (base joined with each name), in
-  // the platform's order. Names that are not valid text have their invalid
-  // parts replaced by U+FFFD.
-  virtual OsResult<std::vector<std::string>> list_directory(std::string_view path) = 0;
+  // The entries of a folder (base joined with each name) with the type the
+  // listing itself gives, in the platform's order. Names that are not valid
+  // text have their invalid parts replaced by U+FFFD.
+  virtual OsResult<std::vector<DirEntry>> list_directory(std::string_view path) = 0;
 
   // The wall clock, in the same time as FileInfo::modified.
   virtual std::chrono::system_clock::time_point now() = 0;
@@ -146,6 +167,14 @@ class Platform {
   virtual std::string describe_os_error(std::uint32_t code) = 0;
   OsError os_error(std::uint32_t code) { return {code, describe_os_error(code)}; }
 };
+
+// Resolves `path` against `current_folder` (itself full and absolute) by its
+// text alone, as GetFullPathNameW does, and writes the result with
+// `separator`. With '\\' the Windows rules hold ("\\x" is on the current
+// folder's drive, "D:x" in D:'s root unless the current folder is on D:); with
+// '/' a leading separator starts from the root. The stand-in and the fakes
+// use it; Windows asks the system.
+std::string resolve_full_path(std::string_view current_folder, std::string_view path, char separator);
 
 // The platform that the core uses: the native one unless a test installed
 // another.

@@ -1,7 +1,5 @@
 #include "desktop/commands/bodies.h"
 
-#include <unordered_set>
-
 #include "core/doctor/doctor.h"
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
@@ -20,13 +18,6 @@ BodyResult<T> text_error(Result<T>&& r) {
   } else {
     return std::move(r).value();
   }
-}
-
-std::unordered_set<std::string> configured_aliases(const Config& config) {
-  std::unordered_set<std::string> taken;
-  taken.reserve(config.versions.size());
-  for (const auto& [alias, entry] : config.versions) taken.insert(alias);
-  return taken;
 }
 
 }  // namespace
@@ -50,27 +41,20 @@ BodyResult<EnvStatus> get_env_status() { return text_error(env_status()); }
 ScanResult scan_jdks() { return ScanResult{discover_jdks()}; }
 
 BodyResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias) {
-  auto config = load_config();
-  if (!config) return unexpected(error_message(config.error()));
-  std::string alias = unique_alias(suggested_alias, configured_aliases(*config));
-  auto stored = add_entry(alias, make_entry(path));
-  if (!stored) return unexpected(error_message(stored.error()));
-  return alias;
+  auto adder = DiscoveredAdder::for_configuration();
+  if (!adder) return unexpected(error_message(adder.error()));
+  return text_error(adder->add(path, suggested_alias));
 }
 
 BodyResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks) {
-  auto config = load_config();
-  if (!config) return unexpected(error_message(config.error()));
-  std::unordered_set<std::string> taken = configured_aliases(*config);
+  auto adder = DiscoveredAdder::for_configuration();
+  if (!adder) return unexpected(error_message(adder.error()));
   std::vector<std::string> stored;
   for (const DiscoveredJdk& jdk : jdks) {
     if (jdk.already_configured) continue;
-    std::string alias = unique_alias(jdk.suggested_alias, taken);
     // A record that cannot be stored is passed over; only the list of the
     // aliases stored tells the page what happened.
-    if (!add_entry(alias, make_entry(jdk.path))) continue;
-    taken.insert(alias);
-    stored.push_back(std::move(alias));
+    if (auto alias = adder->add(jdk.path, jdk.suggested_alias)) stored.push_back(std::move(*alias));
   }
   return stored;
 }

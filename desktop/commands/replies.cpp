@@ -81,7 +81,7 @@ ReplyJson to_reply(const DoctorReport& report) {
 }
 
 ReplyJson to_reply(const ImportCandidate& candidate) {
-  return ReplyJson::array({candidate.first, candidate.second});
+  return ReplyJson::array({candidate.alias, candidate.path});
 }
 
 ReplyJson to_reply(const ProbedMetadata& metadata) {

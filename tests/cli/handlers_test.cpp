@@ -149,6 +149,39 @@ TEST_F(CliRun, AddLinesAndFailures) {
   EXPECT_NE(run({"add", "bare", "C:\\jdk\\bare"}).out.find("Done (unknown unknown)\n"), std::string::npos);
 }
 
+TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
+  fake.add_jdk("C:\\jdks\\jdk17", kRelease21);
+  fake.add_jdk("C:\\odd;name\\jdk", kRelease21);
+  fake.cwd = "C:\\jdks\\jdk17";
+  RunResult rel = run({"add", "rel", "."});
+  EXPECT_EQ(rel.status, 0) << rel.err;
+  // The line shows the folder as typed; the configuration holds its full path.
+  EXPECT_NE(rel.out.find("\u2714 Added alias 'rel' \u2192 .\n"), std::string::npos) << rel.out;
+  EXPECT_EQ(run({"add", "up", "..\\jdk17"}).status, 0);
+  EXPECT_EQ(config().versions.at("rel").path, "C:\\jdks\\jdk17");
+  EXPECT_EQ(config().versions.at("up").path, "C:\\jdks\\jdk17");
+
+  struct Case {
+    const char* alias;
+    const char* path;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"", "C:\\jdks\\jdk17", "", "Error: Alias must not be empty or only white space\n"},
+      {" \t", "C:\\jdks\\jdk17", "", "Error: Alias must not be empty or only white space\n"},
+      {"odd", "C:\\odd;name\\jdk", "Validating path... ",
+       "Error: Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RunResult r = run({"add", c.alias, c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(config().versions.size(), 2u);
+}
+
 TEST_F(CliRun, RemoveAsksFirst) {
   struct Case {
     std::optional<std::string> input;
@@ -304,6 +337,15 @@ TEST_F(CliRun, ScanListsAndAddsUnderUniqueAliases) {
   EXPECT_NE(again.out.find("  [already configured] "), std::string::npos);
   EXPECT_EQ(again.out.find("Added as"), std::string::npos);
   EXPECT_NE(again.out.find("\nNo new JDKs were added (all already configured).\n"), std::string::npos);
+
+  // A JDK found under a relative JAVA_HOME is stored under its full path.
+  fake.add_jdk("C:\\jdks\\jdk-17", "JAVA_VERSION=\"17.0.1\"\n");
+  fake.cwd = "C:\\jdks";
+  fake.env["JAVA_HOME"] = "jdk-17";
+  RunResult relative = run({"scan", "--auto-add"});
+  EXPECT_NE(relative.out.find("    \u2714 Added as 'java17'\n"), std::string::npos) << relative.out;
+  EXPECT_EQ(config().versions.at("java17").path, "C:\\jdks\\jdk-17");
+  fake.env.erase("JAVA_HOME");
 
   // A JDK without vendor and version: a dimmed "?" for each.
   fake.add_jdk("C:\\Program Files\\Java\\jdk-x");

@@ -10,6 +10,7 @@
 #   stdout, stderr, status   what is expected (absent: empty, empty, 0)
 #   stdout.windows, stderr.windows   optional: expected on the Windows build
 #   config.after optional: the configuration file expected after the run
+#   config.after.windows   optional: the same on the Windows build
 # In every file, @JDKS@ stands for the folder of the fixture JDKs.
 #
 # Variables: TARNIX (the program), EMULATOR (empty, or Wine for the Windows
@@ -168,10 +169,14 @@ foreach(case_dir ${cases})
   if(NOT "${err}" STREQUAL "${expected_err}")
     string(APPEND problems "  stderr:\n---\n${err}---\n  expected:\n---\n${expected_err}---\n")
   endif()
-  if(EXISTS ${case_dir}/config.after)
+  set(expected_config_file ${case_dir}/config.after)
+  if(windows AND EXISTS ${case_dir}/config.after.windows)
+    set(expected_config_file ${case_dir}/config.after.windows)
+  endif()
+  if(EXISTS ${expected_config_file})
     read_or_empty(config_now ${config_dir}/config.json)
     string(REPLACE "${jdks_json}" "@JDKS@" config_now "${config_now}")
-    file(READ ${case_dir}/config.after config_expected)
+    file(READ ${expected_config_file} config_expected)
     if(NOT "${config_now}" STREQUAL "${config_expected}")
       string(APPEND problems "  config.json:\n---\n${config_now}---\n  expected:\n---\n${config_expected}---\n")
     endif()

@@ -283,7 +283,8 @@ TEST_F(ConfigStoreTest, SavesLeaveNoTemporaryFiles) {
   ASSERT_TRUE(upsert_entry("a", {"C:\\b", std::nullopt, std::nullopt}));
   auto listing = fake.list_directory(kDir);
   ASSERT_TRUE(listing);
-  EXPECT_EQ(*listing, std::vector<std::string>{kFile});
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ(listing->front().path, kFile);
 }
 
 // Saves killed between writing their temporary file and moving it over

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include "core/java/config_store.h"
 #include "core/platform/platform.h"
 #include "tests/support/fake_platform.h"
@@ -16,6 +21,12 @@ using testing::FakePlatform;
 
 std::string release(const std::string& version, const std::string& vendor = "Vendor") {
   return "JAVA_VERSION=\"" + version + "\"\nIMPLEMENTOR=\"" + vendor + "\"\n";
+}
+
+std::vector<std::string> paths(const std::vector<DiscoveredJdk>& found) {
+  std::vector<std::string> out;
+  for (const auto& j : found) out.push_back(j.path);
+  return out;
 }
 
 class DiscoveryTest : public ::testing::Test {
@@ -45,11 +56,6 @@ class DiscoveryTest : public ::testing::Test {
     fake.add_file(*file, serialize_config(config));
   }
 
-  static std::vector<std::string> paths(const std::vector<DiscoveredJdk>& found) {
-    std::vector<std::string> out;
-    for (const auto& j : found) out.push_back(j.path);
-    return out;
-  }
 
   std::vector<std::string> started;
 };
@@ -135,6 +141,25 @@ TEST_F(DiscoveryTest, AlreadyConfiguredIgnoresCaseButNotTrailingSeparators) {
   EXPECT_TRUE(found[2].already_configured);
 }
 
+TEST_F(DiscoveryTest, SeparatorKindNamesNoOtherFolder) {
+  fake.add_jdk("C:\\Program Files\\Zulu\\jdk-21", release("21"));
+  fake.add_jdk("C:\\Program Files\\Java\\jdk-17", release("17"));
+  registry_home("SOFTWARE\\JavaSoft\\JDK", "17", "C:/Program Files/Java/jdk-17");
+  configure({"c:/program files/zulu/JDK-21"});
+  auto found = discover_jdks();
+  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:/Program Files/Java/jdk-17",
+                                                    "C:\\Program Files\\Zulu\\jdk-21"}));
+  EXPECT_FALSE(found[0].already_configured);
+  EXPECT_TRUE(found[1].already_configured);
+}
+
+TEST_F(DiscoveryTest, ListingEntriesOfUnknownTypeCountByWhatTheyLeadTo) {
+  fake.listing_types = false;  // as for links: only a metadata query tells
+  fake.add_jdk("C:\\Program Files\\Java\\jdk-21", release("21"));
+  fake.add_file("C:\\Program Files\\Java\\jdk-17", "a file, not a folder");
+  EXPECT_EQ(paths(discover_jdks()), std::vector<std::string>{"C:\\Program Files\\Java\\jdk-21"});
+}
+
 TEST_F(DiscoveryTest, SortsNewJdksFirstThenByPathBytes) {
   fake.add_jdk("C:\\Program Files\\Zulu\\zulu-17", release("17"));
   fake.add_jdk("C:\\Program Files\\Java\\jdk-21", release("21"));
@@ -191,10 +216,52 @@ TEST(CollectConfiguredPaths, LowerCasesWithoutTrimming) {
   std::unordered_map<std::string, JdkEntry> versions = {
       {"a", {"C:\\Program Files\\Java\\JDK-21\\", std::nullopt, std::nullopt}},
       {"b", {"D:\\\xC3\x84rger", std::nullopt, std::nullopt}},
+      {"c", {"E:/Zulu/zulu-17", std::nullopt, std::nullopt}},
   };
   EXPECT_EQ(collect_configured_paths(versions),
-            (std::unordered_set<std::string>{"c:\\program files\\java\\jdk-21\\", "d:\\\xC3\xA4rger"}));
+            (std::unordered_set<std::string>{"c:\\program files\\java\\jdk-21\\", "d:\\\xC3\xA4rger",
+                                             "e:\\zulu\\zulu-17"}));
 }
+
+#ifndef _WIN32
+// The stand-in's vendor folders lie below the working folder (C:/Program
+// Files/...). What it finds there is written with the separator of the
+// vendor folder, and matches a configured path written either way.
+TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tarnix-discovery-" + std::to_string(std::random_device()()));
+  auto write = [](const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  };
+  for (const char* jdk : {"C:/Program Files/Zulu/jdk-21", "C:/Program Files/Java/jdk-17"}) {
+    write(dir / jdk / "bin/java.exe", "");
+    write(dir / jdk / "bin/javac.exe", "");
+    write(dir / jdk / "release", "JAVA_VERSION=\"21\"\n");
+  }
+  fs::create_directory_symlink(dir / "C:/Program Files/Java/jdk-17", dir / "C:/Program Files/Java/link");
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  ::setenv("TARNIX_REGISTRY_FILE", (dir / "registry.json").c_str(), 1);
+  ::unsetenv("JAVA_HOME");
+  Config config;
+  config.versions["zulu"] = JdkEntry{"C:\\Program Files\\Zulu\\jdk-21", std::nullopt, std::nullopt};
+  config.versions["java"] = JdkEntry{"C:/Program Files/Java/jdk-17", std::nullopt, std::nullopt};
+  ASSERT_TRUE(save_config(config));
+
+  const fs::path start = fs::current_path();
+  fs::current_path(dir);
+  auto found = discover_jdks();
+  fs::current_path(start);
+  fs::remove_all(dir);
+
+  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:\\Program Files\\Java\\link",
+                                                    "C:\\Program Files\\Java\\jdk-17",
+                                                    "C:\\Program Files\\Zulu\\jdk-21"}));
+  EXPECT_FALSE(found[0].already_configured);
+  EXPECT_TRUE(found[1].already_configured);
+  EXPECT_TRUE(found[2].already_configured);
+}
+#endif
 
 }  // namespace
 }  // namespace tarnix

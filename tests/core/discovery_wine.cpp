@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/java/discovery.h"
+#include "core/java/find_on_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
 #include "core/platform/win32/win32_platform.h"

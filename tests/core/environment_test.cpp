@@ -416,7 +416,10 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
   fake_.admin = true;
-  configure({{"java17", "C:\\jdk17"}, {"gone", "C:\\deleted\\jdk"}, {"odd", "C:\\odd;name\\jdk"}}, "java17");
+  configure({{"java17", "C:\\jdk17"}, {"gone", "C:\\deleted\\jdk"}, {"odd", "C:\\odd;name\\jdk"},
+             {"rel", "."}, {"up", "..\\jdk17"}},
+            "java17");
+  fake_.cwd = "C:\\jdk17";  // where the hand-edited relative entries lead
   set_user("Path", "C:\\A", platform::kRegExpandSz);
   set_user("JAVA_HOME", "C:\\jdk17");
 
@@ -431,6 +434,8 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
       {"gone", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path does not exist: C:\\deleted\\jdk"},
       {"odd", CoreError::Kind::InvalidJdkPath,
        "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
+      {"rel", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ."},
+      {"up", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ..\\jdk17"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alias);

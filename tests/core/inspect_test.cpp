@@ -1,4 +1,4 @@
-// JDK folder checks, inspection, `-version` capture and `where`.
+// JDK folder checks, inspection and `-version` capture.
 #include "core/java/inspect.h"
 
 #include <gtest/gtest.h>
@@ -216,29 +216,6 @@ TEST_F(InspectTest, MakeEntryProbesThePathAsGivenAndStoresItTrimmed) {
   EXPECT_EQ(make_entry("C:\\jdk\\"), (JdkEntry{"C:\\jdk", "17.0.1", "Oracle Corporation"}));
   EXPECT_EQ(make_entry("C:\\not-a-jdk/"), (JdkEntry{"C:\\not-a-jdk", std::nullopt, std::nullopt}));
   EXPECT_EQ(make_entry("\\/"), (JdkEntry{"", std::nullopt, std::nullopt}));
-}
-
-TEST_F(InspectTest, FindOnPathTakesTheFirstLineOfWhere) {
-  struct Case {
-    const char* name;
-    std::optional<ProcessOutput> where;
-    std::optional<std::string> expected;
-  } cases[] = {
-      {"several matches", ProcessOutput{0, "C:\\a\\java.exe\r\nC:\\b\\java.exe\r\n", ""}, "C:\\a\\java.exe"},
-      {"no line feed", ProcessOutput{0, "  C:\\a b\\java.exe \t", ""}, "C:\\a b\\java.exe"},
-      {"empty first line is none", ProcessOutput{0, " \r\nC:\\b\\java.exe\r\n", ""}, std::nullopt},
-      {"non-zero exit", ProcessOutput{1, "C:\\a\\java.exe\r\n", ""}, std::nullopt},
-      {"exit 0, nothing printed", ProcessOutput{0, "", ""}, std::nullopt},
-      {"invalid bytes replaced", ProcessOutput{0, "C:\\\xff\\java.exe\n", ""}, "C:\\\xEF\xBF\xBD\\java.exe"},
-      {"cannot be started", std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake.where_output = c.where;
-    fake.where_calls.clear();
-    EXPECT_EQ(find_on_path("java"), c.expected);
-    EXPECT_EQ(fake.where_calls, std::vector<std::string>{"java"});
-  }
 }
 
 // --- with the native platform and real child processes ---

@@ -121,6 +121,85 @@ TEST_F(ManageTest, AddFailures) {
   }
 }
 
+TEST_F(ManageTest, AddStoresTheFullPathOfARelativeFolder) {
+  fake_.add_jdk("C:\\jdks\\jdk17", kRelease17);
+  fake_.cwd = "C:\\jdks\\jdk17";
+  ASSERT_TRUE(add_alias("rel", ".").has_value());
+  fake_.cwd = "C:\\jdks\\other";
+  ASSERT_TRUE(add_alias("up", "..\\jdk17\\").has_value());
+  ASSERT_TRUE(add_alias("slashes", "C:/jdks/jdk17/").has_value());
+  const Config config = loaded();
+  for (const char* alias : {"rel", "up", "slashes"}) {
+    SCOPED_TRACE(alias);
+    EXPECT_EQ(config.versions.at(alias), (JdkEntry{"C:\\jdks\\jdk17", "17.0.2", "Eclipse Adoptium"}));
+  }
+}
+
+TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\odd;name\\jdk");
+  configure({{"java17", entry("C:\\jdk17")}});
+  const std::string before = *fake_.file_content(*config_path());
+  struct Case {
+    const char* alias;
+    const char* path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "C:\\jdk17", "Alias must not be empty or only white space"},
+      {" \t\xE3\x80\x80", "C:\\jdk17", "Alias must not be empty or only white space"},
+      // Refused before the folder is looked at.
+      {"", "C:\\nowhere", "Alias must not be empty or only white space"},
+      {"odd", "C:\\odd;name\\jdk\\",
+       "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    fake_.log.clear();
+    auto r = add_alias(c.alias, c.path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(error_message(r.error()), c.message);
+    EXPECT_EQ(*fake_.file_content(*config_path()), before);
+    EXPECT_TRUE(fake_.log.empty()) << fake_.log.front();
+  }
+}
+
+// ---------------------------------------------------------------- discovered JDKs
+
+TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
+  fake_.add_jdk("C:\\Java\\jdk-21", "JAVA_VERSION=\"21.0.1\"\n");
+  fake_.add_jdk("C:\\Zulu\\zulu-21", "JAVA_VERSION=\"21.0.2\"\n");
+  fake_.add_jdk("C:\\odd;name");
+  configure({{"java21", entry("C:\\old")}, {"java21-3", entry("C:\\old")}});
+
+  auto adder = DiscoveredAdder::for_configuration();
+  ASSERT_TRUE(adder.has_value());
+  fake_.cwd = "C:\\Java";
+  EXPECT_EQ(adder->add("jdk-21\\", "java21").value(), "java21-2");
+  // Taken by the configuration and by this adder: the next free number.
+  EXPECT_EQ(adder->add("C:\\Zulu\\zulu-21", "java21").value(), "java21-4");
+  // A failed add takes no alias.
+  EXPECT_EQ(error_message(adder->add("C:\\odd;name", "java").error()),
+            "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name");
+  EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()),
+            "Alias must not be empty or only white space");
+  EXPECT_EQ(adder->add("C:\\Zulu\\zulu-21", "java").value(), "java");
+
+  const Config config = loaded();
+  EXPECT_EQ(config.versions.size(), 5u);
+  EXPECT_EQ(config.versions.at("java21-2"), (JdkEntry{"C:\\Java\\jdk-21", "21.0.1", "Unknown"}));
+  EXPECT_EQ(config.versions.at("java21-4").detected_version, "21.0.2");
+
+  // An alias that appeared since the configuration was loaded is refused by the store.
+  configure({{"java17", entry("C:\\old")}});
+  DiscoveredAdder stale;
+  EXPECT_EQ(error_message(stale.add("C:\\Java\\jdk-21", "java17").error()), "Alias already exists: 'java17'");
+  EXPECT_EQ(stale.add("C:\\Java\\jdk-21", "java17-2").value(), "java17-2");
+
+  fake_.app_data.reset();
+  EXPECT_EQ(DiscoveredAdder::for_configuration().error().kind(), CoreError::Kind::Config);
+}
+
 // ---------------------------------------------------------------- remove, refresh
 
 TEST_F(ManageTest, RemoveClearsCurrentOnlyForItsOwnAlias) {
@@ -183,6 +262,9 @@ TEST(ManageImport, ImportCandidate) {
       {"C:\\nowhere", std::nullopt},
       {"C:\\Program Files\\Java\\jdk-21\\",
        ImportCandidate{"java21", "C:\\Program Files\\Java\\jdk-21\\"}},
+      // A relative value is not proposed, even where it leads to a JDK.
+      {".", std::nullopt},
+      {"..\\jdk-21", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.java_home.value_or("(unset)"));
@@ -191,6 +273,7 @@ TEST(ManageImport, ImportCandidate) {
     fake.add_jdk("C:\\Program Files\\Java\\jdk-21", "JAVA_VERSION=\"21.0.1\"\n");
     fake.add_jdk("C:\\jre8", std::nullopt, /*jre=*/true);
     fake.add_reg_key(RegRoot::CurrentUser, "Environment");
+    fake.cwd = "C:\\Program Files\\Java\\jdk-21";
     if (c.java_home) fake.set_reg_text(RegRoot::CurrentUser, "Environment", "JAVA_HOME", *c.java_home);
     EXPECT_EQ(import_candidate(), c.expected);
   }

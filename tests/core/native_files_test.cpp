@@ -60,7 +60,7 @@ TEST_F(NativeFilesTest, ConfigRoundTripKeepsNonAsciiText) {
   auto listing = p.list_directory(*config_dir());
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->size(), 1u);
-  EXPECT_EQ(listing->front(), *path);
+  EXPECT_EQ(listing->front().path, *path);
   auto info = p.metadata(*config_dir());
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->is_directory);

@@ -97,15 +97,20 @@ void FakePlatform::remove(const std::string& path) {
   }
 }
 
+std::string FakePlatform::resolved_key(std::string_view path) const {
+  if (path.empty() || is_absolute(path)) return norm(path);
+  return norm(platform::resolve_full_path(cwd, path, '\\'));
+}
+
 FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_view path) {
-  auto it = fs_.find(norm(path));
+  auto it = fs_.find(resolved_key(path));
   if (it == fs_.end() || path.empty()) return unexpected(os_error(kNotFound));
   return platform::FileInfo{it->second.is_dir, it->second.modified};
 }
 
 FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path) {
   reads.emplace_back(path);
-  auto it = fs_.find(norm(path));
+  auto it = fs_.find(resolved_key(path));
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
   if (it->second.is_dir) return unexpected(os_error(kDenied));
   return it->second.content;
@@ -158,17 +163,25 @@ FakePlatform::OsResult<void> FakePlatform::create_directories(std::string_view p
   return {};
 }
 
-FakePlatform::OsResult<std::vector<std::string>> FakePlatform::list_directory(std::string_view path) {
+FakePlatform::OsResult<std::string> FakePlatform::full_path(std::string_view path) {
+  if (path.empty()) return unexpected(os_error(123));  // ERROR_INVALID_NAME
+  return platform::resolve_full_path(cwd, path, '\\');
+}
+
+FakePlatform::OsResult<std::vector<platform::DirEntry>> FakePlatform::list_directory(std::string_view path) {
   const std::string key = norm(path);
   auto it = fs_.find(key);
   if (it == fs_.end()) return unexpected(os_error(kPathNotFound));
   if (!it->second.is_dir) return unexpected(os_error(267));
-  std::vector<std::string> out;
+  std::vector<platform::DirEntry> out;
   const std::string prefix = key + "\\";
   for (const auto& [k, node] : fs_) {
     if (k.rfind(prefix, 0) == 0 && k.find('\\', prefix.size()) == std::string::npos) {
       const auto pos = node.display.find_last_of("\\/");
-      out.push_back(join(path, pos == std::string::npos ? node.display : node.display.substr(pos + 1)));
+      const auto type = !listing_types   ? platform::EntryType::Unknown
+                        : node.is_dir ? platform::EntryType::Directory
+                                      : platform::EntryType::Other;
+      out.push_back({join(path, pos == std::string::npos ? node.display : node.display.substr(pos + 1)), type});
     }
   }
   return out;

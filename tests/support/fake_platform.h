@@ -50,6 +50,11 @@ class FakePlatform : public platform::Platform {
   // --- controls ---
   std::optional<std::string> app_data = std::string("C:\\Users\\tester\\AppData\\Roaming");
   std::map<std::string, std::string> env;
+  // The current folder that relative paths are resolved against (by the
+  // metadata query and file reads, as the system would).
+  std::string cwd = "C:\\Users\\tester";
+  // When false, listings give every entry's type as unknown, as for links.
+  bool listing_types = true;
   bool admin = false;
   // When set, opening any key of this root for writing fails with access denied.
   bool deny_hklm_write = true;
@@ -77,13 +82,14 @@ class FakePlatform : public platform::Platform {
   // --- Platform ---
   std::optional<std::string> roaming_app_data() override { return app_data; }
   char separator() const override { return '\\'; }
+  OsResult<std::string> full_path(std::string_view path) override;
   OsResult<platform::FileInfo> metadata(std::string_view path) override;
   OsResult<std::string> read_file(std::string_view path) override;
   OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
-  OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  OsResult<std::vector<platform::DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override { return clock; }
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<platform::RegKey>> open_key(platform::RegRoot root, std::string_view subkey,
@@ -107,6 +113,8 @@ class FakePlatform : public platform::Platform {
     std::chrono::system_clock::time_point modified{};
   };
   std::map<std::string, Node> fs_;  // by norm(path)
+  // norm() of the path made full against `cwd`.
+  std::string resolved_key(std::string_view path) const;
 
   struct RegKeyData {
     std::map<std::string, std::pair<std::string, platform::RegValue>> values;  // lower name -> (name, value)

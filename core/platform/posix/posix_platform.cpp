@@ -120,14 +120,37 @@ OsResult<void> PosixPlatform::create_directories(std::string_view path) {
   return {};
 }
 
-OsResult<std::vector<std::string>> PosixPlatform::list_directory(std::string_view path) {
+OsResult<std::string> PosixPlatform::full_path(std::string_view path) {
+  if (path.empty()) return unexpected(os_error_from_errno(ENOENT));
+  if (is_absolute(path)) return resolve_full_path("/", path, '/');
+  std::string cwd(256, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return unexpected(os_error_from_errno(errno));
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+  return resolve_full_path(cwd, path, '/');
+}
+
+OsResult<std::vector<DirEntry>> PosixPlatform::list_directory(std::string_view path) {
   DIR* d = ::opendir(posix_path(path).c_str());
   if (!d) return unexpected(os_error_from_errno(errno));
-  std::vector<std::string> out;
+  // Names are joined with the separator the folder is written with, so that
+  // a folder given as C:\x lists C:\x\name, not C:\x/name.
+  const char sep = path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos ? '\\' : '/';
+  std::string base(path);
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base.push_back(sep);
+  std::vector<DirEntry> out;
   while (dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    out.push_back(join(path, text::utf8_lossy(name)));
+    EntryType type = EntryType::Unknown;
+    if (e->d_type == DT_DIR) {
+      type = EntryType::Directory;
+    } else if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+      type = EntryType::Other;
+    }
+    out.push_back({base + text::utf8_lossy(name), type});
   }
   ::closedir(d);
   return out;

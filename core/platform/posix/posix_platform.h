@@ -2,7 +2,10 @@
 //
 // Its rules, so that the programs behave on Linux as on Windows:
 // - Paths: both '\\' and '/' separate path parts; '\\' is turned into '/'
-//   before any system call, and paths are joined with '/'.
+//   before any system call, and paths are joined with '/'. A path is absolute
+//   when it starts with a separator or with a drive ("C:\\..."); drive paths
+//   stand for themselves and so lie below the working folder (C:/...), where
+//   the tests place their vendor folders. Full paths are written with '/'.
 // - The roaming application-data folder is $XDG_CONFIG_HOME, else ~/.config.
 // - The registry is a JSON file, $XDG_STATE_HOME/tarnix/registry.json (else
 //   ~/.local/state/...), or the file named by $TARNIX_REGISTRY_FILE. Key and
@@ -29,13 +32,14 @@ class PosixPlatform final : public Platform {
  public:
   std::optional<std::string> roaming_app_data() override;
   char separator() const override { return '/'; }
+  OsResult<std::string> full_path(std::string_view path) override;
   OsResult<FileInfo> metadata(std::string_view path) override;
   OsResult<std::string> read_file(std::string_view path) override;
   OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
-  OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  OsResult<std::vector<DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override;
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,

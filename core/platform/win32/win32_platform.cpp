@@ -152,16 +152,39 @@ OsResult<void> Win32Platform::create_directories(std::string_view path) {
   return {};
 }
 
-OsResult<std::vector<std::string>> Win32Platform::list_directory(std::string_view path) {
+OsResult<std::string> Win32Platform::full_path(std::string_view path) {
+  const std::wstring w = to_wide(path);
+  std::wstring buf(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD n = ::GetFullPathNameW(w.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+    if (n == 0) return unexpected(last_error(*this));
+    if (n < buf.size()) {
+      buf.resize(n);
+      return from_wide(buf);
+    }
+    buf.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+}
+
+OsResult<std::vector<DirEntry>> Win32Platform::list_directory(std::string_view path) {
   const std::string pattern = join(path, "*");
   WIN32_FIND_DATAW data{};
-  HANDLE h = ::FindFirstFileW(to_wide(pattern).c_str(), &data);
+  HANDLE h = ::FindFirstFileExW(to_wide(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) return unexpected(last_error(*this));
-  std::vector<std::string> out;
+  std::vector<DirEntry> out;
   do {
     const std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;
-    out.push_back(join(path, from_wide(name)));
+    // A junction or symbolic link carries the attributes of the link, not of
+    // its target: only a metadata query tells where it leads.
+    EntryType type = EntryType::Other;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      type = EntryType::Unknown;
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      type = EntryType::Directory;
+    }
+    out.push_back({join(path, from_wide(name)), type});
   } while (::FindNextFileW(h, &data));
   ::FindClose(h);
   return out;

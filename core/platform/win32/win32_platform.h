@@ -18,13 +18,14 @@ class Win32Platform final : public Platform {
  public:
   std::optional<std::string> roaming_app_data() override;
   char separator() const override { return '\\'; }
+  OsResult<std::string> full_path(std::string_view path) override;
   OsResult<FileInfo> metadata(std::string_view path) override;
   OsResult<std::string> read_file(std::string_view path) override;
   OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
-  OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  OsResult<std::vector<DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override;
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,

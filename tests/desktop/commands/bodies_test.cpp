@@ -56,6 +56,28 @@ TEST_F(BodiesTest, AddListRemove) {
   EXPECT_EQ(json::parse(ok("list_versions"))[0]["is_valid"], false);
 }
 
+TEST_F(BodiesTest, AddsStoreFullPathsAndRefuseWhatCannotBeSwitchedTo) {
+  fake.add_jdk("C:\\odd;name");
+  fake.cwd = "C:\\Java\\jdk-17";
+  EXPECT_EQ(ok("add_jdk", add("rel", ".")), "null");
+  EXPECT_EQ(ok("add_discovered_jdk", json::object({{"path", "..\\jdk-21"}, {"suggestedAlias", "java21"}})),
+            "\"java21\"");
+  EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", json::array({record("..\\jdk-21\\", "java21", false)})}})),
+            R"(["java21-2"])");
+  const json rows = json::parse(ok("list_versions"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["path"], "C:\\Java\\jdk-21");  // java21
+  EXPECT_EQ(rows[1]["path"], "C:\\Java\\jdk-21");  // java21-2
+  EXPECT_EQ(rows[2]["path"], "C:\\Java\\jdk-17");  // rel
+
+  const std::string semicolon = "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name";
+  EXPECT_EQ(err("add_jdk", add("odd", "C:\\odd;name")), semicolon);
+  EXPECT_EQ(err("add_discovered_jdk", json::object({{"path", "C:\\odd;name"}, {"suggestedAlias", "odd"}})), semicolon);
+  EXPECT_EQ(err("add_jdk", add("", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
+  EXPECT_EQ(err("add_jdk", add("  ", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
+  EXPECT_EQ(json::parse(ok("list_versions")).size(), 3u);
+}
+
 TEST_F(BodiesTest, UseAndCurrentAlias) {
   EXPECT_EQ(ok("get_current_alias"), "null");
   ASSERT_EQ(ok("add_jdk", add("java17", "C:\\Java\\jdk-17")), "null");

@@ -1,5 +1,5 @@
-// Finding a program on the process's own search path with the system's `where`.
-#include "core/java/inspect.h"
+#include "core/java/find_on_path.h"
+
 #include "core/platform/platform.h"
 #include "core/text.h"
 

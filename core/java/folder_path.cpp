@@ -1,0 +1,44 @@
+#include "core/java/folder_path.h"
+
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+namespace tarnix {
+namespace {
+
+// Path entries are separated by ';': a folder holding one would become
+// several entries.
+Result<void> refuse_path_separator(std::string_view path) {
+  if (path.find(';') == std::string_view::npos) return {};
+  return unexpected(
+      CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + std::string(path)));
+}
+
+}  // namespace
+
+Result<std::string> storable_folder(std::string_view path) {
+  auto full = platform::current().full_path(path);
+  if (!full) {
+    return unexpected(CoreError::invalid_jdk_path("Cannot form the full path of: " + std::string(path) + " (" +
+                                                  full.error().description + ")"));
+  }
+  std::string folder(text::trim_trailing_separators(*full));
+  if (auto ok = refuse_path_separator(folder); !ok) return unexpected(ok.error());
+  return folder;
+}
+
+Result<void> check_switchable_folder(std::string_view path) {
+  if (!platform::current().is_absolute(path)) {
+    return unexpected(CoreError::invalid_jdk_path("Path is not absolute: " + std::string(path)));
+  }
+  return refuse_path_separator(path);
+}
+
+std::string folder_key(std::string_view path) {
+  std::string key = text::to_lower(path);
+  for (char& c : key)
+    if (c == '/') c = '\\';
+  return key;
+}
+
+}  // namespace tarnix

@@ -1,0 +1,26 @@
+// JDK folders as the configuration stores and compares them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/java/error.h"
+
+namespace tarnix {
+
+// The form in which a folder that the user or discovery chose is stored: its
+// full absolute path (the platform's full-path function) without trailing
+// separators. Fails with InvalidJdkPath for a folder that Path cannot hold
+// (one with ';') or whose full path the system cannot form.
+Result<std::string> storable_folder(std::string_view path);
+
+// Refuses, with InvalidJdkPath, a stored folder that must not be written to
+// JAVA_HOME and Path: one that is not absolute (a hand-edited file) or that
+// holds ';'. Nothing is read from the file system.
+Result<void> check_switchable_folder(std::string_view path);
+
+// The key under which two paths name the same folder: lower-cased, with '/'
+// read as '\\'. Trailing separators are kept.
+std::string folder_key(std::string_view path);
+
+}  // namespace tarnix
