@@ -1,4 +1,4 @@
-import { useEffect } from 'preact/hooks';
+import { useLayoutEffect } from 'preact/hooks';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -15,7 +15,8 @@ function openLayers() {
 // dialog goes, focus returns to the dialog below it, else to the element that
 // had it before the dialog opened.
 export function useFocusTrap(layerRef, panelRef) {
-  useEffect(() => {
+  // A layout effect: focus moves in the same step that puts the dialog on the page.
+  useLayoutEffect(() => {
     const layer = layerRef.current;
     const panel = panelRef.current;
     const opener = document.activeElement;
