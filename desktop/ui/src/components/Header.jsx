@@ -34,6 +34,7 @@ export function Header({ envStatus, onRefresh, refreshing }) {
         <button
           type="button"
           title="Refresh status"
+          aria-label="Refresh status"
           onClick={onRefresh}
           disabled={refreshing}
           class="rounded-xl p-2 text-muted transition-colors hover:bg-white/40 hover:text-ink disabled:opacity-40"

@@ -1,6 +1,8 @@
+import { useRef } from 'preact/hooks';
 import { TriangleAlert } from 'lucide-preact';
+import { useFocusTrap } from './focusTrap.js';
 
-const cx = (...parts) => parts.filter(Boolean).join(' ');
+export const cx = (...parts) => parts.filter(Boolean).join(' ');
 
 const PADDING = { none: '', sm: 'p-4', md: 'p-5', lg: 'p-6' };
 
@@ -129,12 +131,28 @@ export function NoticeCard({ icon: Icon = TriangleAlert, title, children }) {
   );
 }
 
-// The dialog layer shared by every dialog of the page.
-export function DialogLayer({ onBackdrop, children }) {
+// The dialog layer shared by every dialog of the page: a backdrop that acts as
+// the dialog's cancel, and the panel, a modal dialog named by the element
+// with the id `labelledBy`, which keeps keyboard focus inside while open.
+// Every other property goes to the panel.
+export function DialogLayer({ onBackdrop, labelledBy, className, children, ...rest }) {
+  const layer = useRef(null);
+  const panel = useRef(null);
+  useFocusTrap(layer, panel);
   return (
-    <div class="fixed inset-0 z-50 flex items-center justify-center p-4" data-dialog>
+    <div ref={layer} class="fixed inset-0 z-50 flex items-center justify-center p-4" data-dialog>
       <div class="absolute inset-0 bg-black/40 backdrop-blur-[4px]" data-backdrop onClick={onBackdrop} />
-      {children}
+      <div
+        ref={panel}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={labelledBy}
+        tabIndex={-1}
+        class={cx(className, 'focus:outline-none')}
+        {...rest}
+      >
+        {children}
+      </div>
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'preact/hooks';
+import { useId, useRef, useState } from 'preact/hooks';
 import { CircleCheck, CircleX } from 'lucide-preact';
 import { Button, DialogLayer } from '../components/ui.jsx';
 import { useToast } from '../components/Toast.jsx';
@@ -12,6 +12,7 @@ const LABEL = 'mb-1.5 block text-xs font-medium text-slate-600';
 
 export function AddJdkModal({ onClose, onAdded }) {
   const { showToast } = useToast();
+  const titleId = useId();
   const [path, setPath] = useState('');
   const [alias, setAlias] = useState('');
   const prober = useAction();
@@ -83,75 +84,76 @@ export function AddJdkModal({ onClose, onAdded }) {
   const addDisabled = isBlank(path) || isBlank(alias) || probeError != null;
 
   return (
-    <DialogLayer onBackdrop={onClose}>
-      <div
-        class="relative w-full max-w-md rounded-2xl border border-slate-200 bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
-        role="dialog"
-        data-testid="add-jdk-modal"
-      >
-        <h3 class="mb-5 text-base font-semibold text-slate-900">Add JDK</h3>
-        <div class="space-y-4">
-          <div>
-            <label class={LABEL} for="jdk-path">
-              JDK Path
-            </label>
-            <div class="flex gap-2">
-              <input
-                id="jdk-path"
-                type="text"
-                class={INPUT}
-                placeholder="C:\Program Files\Java\jdk-21"
-                value={path}
-                onInput={(e) => changePath(e.currentTarget.value)}
-                onBlur={(e) => probe(e.currentTarget.value)}
-              />
-              <Button variant="secondary" size="sm" onClick={browse}>
-                Browse
-              </Button>
-            </div>
-          </div>
-          {probing && <p class="animate-pulse text-xs text-slate-500">Probing JDK…</p>}
-          {probeInfo && (
-            <div
-              class="flex items-center gap-2 rounded-lg border border-emerald-200 bg-emerald-50 p-2.5"
-              data-testid="probe-info"
-            >
-              <CircleCheck class="h-4 w-4 shrink-0 text-emerald-600" />
-              <span class="whitespace-pre-wrap text-xs text-emerald-700">{validJdkNote(probeInfo)}</span>
-            </div>
-          )}
-          {probeError != null && (
-            <div
-              class="flex items-start gap-2 rounded-lg border border-red-200 bg-red-50 p-2.5"
-              data-testid="probe-error"
-            >
-              <CircleX class="mt-0.5 h-4 w-4 shrink-0 text-red-600" />
-              <span class="text-xs text-red-700">{probeError}</span>
-            </div>
-          )}
-          <div>
-            <label class={LABEL} for="jdk-alias">
-              Alias
-            </label>
+    <DialogLayer
+      onBackdrop={onClose}
+      labelledBy={titleId}
+      className="relative w-full max-w-md rounded-2xl border border-slate-200 bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
+      data-testid="add-jdk-modal"
+    >
+      <h3 id={titleId} class="mb-5 text-base font-semibold text-slate-900">
+        Add JDK
+      </h3>
+      <div class="space-y-4">
+        <div>
+          <label class={LABEL} for="jdk-path">
+            JDK Path
+          </label>
+          <div class="flex gap-2">
             <input
-              id="jdk-alias"
+              id="jdk-path"
               type="text"
               class={INPUT}
-              placeholder="java21"
-              value={alias}
-              onInput={(e) => changeAlias(e.currentTarget.value)}
+              placeholder="C:\Program Files\Java\jdk-21"
+              value={path}
+              onInput={(e) => changePath(e.currentTarget.value)}
+              onBlur={(e) => probe(e.currentTarget.value)}
             />
-            <p class="mt-1 text-xs text-slate-400">Short name used with 'tarnix use'</p>
+            <Button variant="secondary" size="sm" onClick={browse}>
+              Browse
+            </Button>
           </div>
         </div>
-        <div class="mt-6 flex justify-end gap-3">
-          <Button variant="secondary" size="sm" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" size="sm" loading={adding} disabled={addDisabled} onClick={add}>
-            Add JDK
-          </Button>
+        {probing && <p class="animate-pulse text-xs text-slate-500">Probing JDK…</p>}
+        {probeInfo && (
+          <div
+            class="flex items-center gap-2 rounded-lg border border-emerald-200 bg-emerald-50 p-2.5"
+            data-testid="probe-info"
+          >
+            <CircleCheck class="h-4 w-4 shrink-0 text-emerald-600" />
+            <span class="whitespace-pre-wrap text-xs text-emerald-700">{validJdkNote(probeInfo)}</span>
+          </div>
+        )}
+        {probeError != null && (
+          <div
+            class="flex items-start gap-2 rounded-lg border border-red-200 bg-red-50 p-2.5"
+            data-testid="probe-error"
+          >
+            <CircleX class="mt-0.5 h-4 w-4 shrink-0 text-red-600" />
+            <span class="text-xs text-red-700">{probeError}</span>
+          </div>
+        )}
+        <div>
+          <label class={LABEL} for="jdk-alias">
+            Alias
+          </label>
+          <input
+            id="jdk-alias"
+            type="text"
+            class={INPUT}
+            placeholder="java21"
+            value={alias}
+            onInput={(e) => changeAlias(e.currentTarget.value)}
+          />
+          <p class="mt-1 text-xs text-slate-400">Short name used with 'tarnix use'</p>
         </div>
+      </div>
+      <div class="mt-6 flex justify-end gap-3">
+        <Button variant="secondary" size="sm" onClick={onClose}>
+          Cancel
+        </Button>
+        <Button variant="primary" size="sm" loading={adding} disabled={addDisabled} onClick={add}>
+          Add JDK
+        </Button>
       </div>
     </DialogLayer>
   );

@@ -1,6 +1,6 @@
 import { useState } from 'preact/hooks';
 import { Activity, ChevronRight, CircleCheck, CircleX, Lightbulb, RefreshCw, TriangleAlert } from 'lucide-preact';
-import { Button, Card, Screen } from '../components/ui.jsx';
+import { Button, Card, Screen, cx } from '../components/ui.jsx';
 import { useAction } from '../hooks/useAction.js';
 import { runDiagnostics } from '../lib/api.js';
 import { counts } from '../lib/text.js';
@@ -30,12 +30,28 @@ export function CheckRow({ check }) {
   const [expanded, setExpanded] = useState(false);
   const look = STATUS[check.status] || STATUS.Error;
   const hasSuggestion = check.suggestion != null && check.suggestion !== '';
+  // A row with a suggestion is a button that opens and closes it, by pointer or keyboard.
+  const toggle = () => hasSuggestion && setExpanded((x) => !x);
   return (
     <Card
       padding="sm"
-      className={`cursor-pointer border-l-4 ${look.edge} transition-colors hover:bg-slate-50`}
-      onClick={() => hasSuggestion && setExpanded((x) => !x)}
+      className={cx(
+        `cursor-pointer border-l-4 ${look.edge} transition-colors hover:bg-slate-50`,
+        hasSuggestion && 'focus:outline-none focus-visible:ring-2 focus-visible:ring-brand-500',
+      )}
+      onClick={toggle}
       data-check={check.name}
+      {...(hasSuggestion && {
+        role: 'button',
+        tabIndex: 0,
+        'aria-expanded': expanded ? 'true' : 'false',
+        onKeyDown: (e) => {
+          if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            toggle();
+          }
+        },
+      })}
     >
       <div class="flex items-start gap-3">
         <look.Icon class={`mt-0.5 h-4 w-4 shrink-0 ${look.text}`} />

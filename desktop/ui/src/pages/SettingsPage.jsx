@@ -80,7 +80,13 @@ export function SettingsPage() {
               >
                 {configPath}
               </code>
-              <Button variant="ghost" size="sm" title="Open config folder" onClick={() => open(configDir)}>
+              <Button
+                variant="ghost"
+                size="sm"
+                title="Open config folder"
+                aria-label="Open config folder"
+                onClick={() => open(configDir)}
+              >
                 <FolderOpen class="h-4 w-4" />
               </Button>
             </div>

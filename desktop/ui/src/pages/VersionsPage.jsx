@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useId, useState } from 'preact/hooks';
 import { CircleCheck, CircleX, FolderOpen, Plus, RefreshCw, ShieldCheck, Trash2, Zap } from 'lucide-preact';
 import { Button, Card, DialogLayer, Screen, StatusBadge } from '../components/ui.jsx';
 import { ConfirmDialog } from '../components/ConfirmDialog.jsx';
@@ -15,6 +15,8 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
       className={
         'transition-colors' + (version.is_current ? ' ring-2 ring-brand-500 ring-offset-1 ring-offset-white' : '')
       }
+      role="group"
+      aria-label={version.alias}
       data-row={version.alias}
     >
       <div class="flex items-center gap-4">
@@ -30,10 +32,17 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
           <p class="mt-0.5 truncate font-mono text-xs text-slate-400">{version.path}</p>
         </div>
         <div class="flex shrink-0 items-center gap-1.5">
-          <Button variant="ghost" size="sm" title="Open folder" onClick={onOpenFolder}>
+          <Button variant="ghost" size="sm" title="Open folder" aria-label="Open folder" onClick={onOpenFolder}>
             <FolderOpen class="h-3.5 w-3.5" />
           </Button>
-          <Button variant="ghost" size="sm" title="Verify JDK" loading={busy} onClick={onVerify}>
+          <Button
+            variant="ghost"
+            size="sm"
+            title="Verify JDK"
+            aria-label="Verify JDK"
+            loading={busy}
+            onClick={onVerify}
+          >
             <ShieldCheck class="h-3.5 w-3.5" />
           </Button>
           {!version.is_current && (
@@ -41,7 +50,14 @@ export function VersionRow({ version, busy, onUse, onRemove, onVerify, onOpenFol
               <Zap class="h-3.5 w-3.5" /> Use
             </Button>
           )}
-          <Button variant="ghost" size="sm" className="!text-red-500 hover:!bg-red-50" onClick={onRemove} data-remove>
+          <Button
+            variant="ghost"
+            size="sm"
+            className="!text-red-500 hover:!bg-red-50"
+            aria-label="Remove"
+            onClick={onRemove}
+            data-remove
+          >
             <Trash2 class="h-3.5 w-3.5" />
           </Button>
         </div>
@@ -60,37 +76,39 @@ function OutputBlock({ caption, text }) {
 }
 
 export function VerifyModal({ result, onClose }) {
+  const titleId = useId();
   const hasJava = result.java_version_output != null && result.java_version_output !== '';
   const hasJavac = result.javac_version_output != null && result.javac_version_output !== '';
   return (
-    <DialogLayer onBackdrop={onClose}>
-      <div
-        class="relative w-full max-w-lg rounded-2xl border border-slate-200 bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
-        role="dialog"
-        data-testid="verify-modal"
-      >
-        <div class="mb-4 flex items-center gap-3">
-          <ShieldCheck class="h-5 w-5 text-brand-600" />
-          <h3 class="text-base font-semibold text-slate-900">Verify: {result.alias}</h3>
-        </div>
-        <div class="space-y-3">
-          <p class="flex items-center gap-2 text-sm text-slate-700">
-            {result.path_valid ? (
-              <CircleCheck class="h-4 w-4 text-emerald-500" />
-            ) : (
-              <CircleX class="h-4 w-4 text-red-500" />
-            )}
-            Path {result.path_valid ? 'is valid' : 'is invalid'}
-          </p>
-          {hasJava && <OutputBlock caption="java -version:" text={result.java_version_output} />}
-          {hasJavac && <OutputBlock caption="javac -version:" text={result.javac_version_output} />}
-          {!hasJava && !hasJavac && <p class="text-sm text-slate-500">Could not run java -version</p>}
-        </div>
-        <div class="mt-5 flex justify-end">
-          <Button variant="secondary" size="sm" onClick={onClose}>
-            Close
-          </Button>
-        </div>
+    <DialogLayer
+      onBackdrop={onClose}
+      labelledBy={titleId}
+      className="relative w-full max-w-lg rounded-2xl border border-slate-200 bg-white p-6 shadow-[0_25px_50px_-12px_rgba(0,0,0,0.25)]"
+      data-testid="verify-modal"
+    >
+      <div class="mb-4 flex items-center gap-3">
+        <ShieldCheck class="h-5 w-5 text-brand-600" />
+        <h3 id={titleId} class="text-base font-semibold text-slate-900">
+          Verify: {result.alias}
+        </h3>
+      </div>
+      <div class="space-y-3">
+        <p class="flex items-center gap-2 text-sm text-slate-700">
+          {result.path_valid ? (
+            <CircleCheck class="h-4 w-4 text-emerald-500" />
+          ) : (
+            <CircleX class="h-4 w-4 text-red-500" />
+          )}
+          Path {result.path_valid ? 'is valid' : 'is invalid'}
+        </p>
+        {hasJava && <OutputBlock caption="java -version:" text={result.java_version_output} />}
+        {hasJavac && <OutputBlock caption="javac -version:" text={result.javac_version_output} />}
+        {!hasJava && !hasJavac && <p class="text-sm text-slate-500">Could not run java -version</p>}
+      </div>
+      <div class="mt-5 flex justify-end">
+        <Button variant="secondary" size="sm" onClick={onClose}>
+          Close
+        </Button>
       </div>
     </DialogLayer>
   );
@@ -145,7 +163,14 @@ export function VersionsPage() {
 
   const actions = (
     <div class="flex items-center gap-2">
-      <Button variant="secondary" size="sm" loading={loading} onClick={load} data-testid="reload">
+      <Button
+        variant="secondary"
+        size="sm"
+        aria-label="Reload versions"
+        loading={loading}
+        onClick={load}
+        data-testid="reload"
+      >
         <RefreshCw class="h-4 w-4" />
       </Button>
       <Button variant="primary" size="sm" onClick={() => setAdding(true)}>
