@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "core/doctor/doctor.h"
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
