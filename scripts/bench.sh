@@ -176,6 +176,7 @@ if want wine; then
     printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' > "$work/hello.c"
     x86_64-w64-mingw32-gcc -O2 -static -o "$work/hello.exe" "$work/hello.c"
     wine_prefix=$work/wine
+    mkdir -p "$wine_prefix"
     export WINEPREFIX=$wine_prefix WINEDEBUG=-all
     # Start the prefix's server and services first, with no pipes attached.
     /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
