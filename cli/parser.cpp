@@ -67,7 +67,10 @@ std::string usage_line(const CommandDef& grammar, const SubcommandDef* sub) {
   std::string s = grammar.name + " " + sub->name;
   if (has_options(*sub)) s += " [OPTIONS]";
   for (const auto& a : sub->args) {
-    if (a.kind == Kind::Positional) s += " " + positional_label(a);
+    if (a.kind == Kind::Positional) {
+      s += ' ';
+      s += positional_label(a);
+    }
   }
   return s;
 }
@@ -364,7 +367,8 @@ std::variant<Cli, ParseExit> to_cli(const CommandDef& grammar, const Matches& m)
   };
   auto flag = [&](const std::string& id) { return m.flags.count(id) > 0; };
 
-  CliCommand command;
+  std::variant<Cli, ParseExit> result{std::in_place_type<Cli>};
+  CliCommand& command = std::get<Cli>(result).command;
   const std::string& n = m.subcommand;
   if (n == "list") {
     command = cmd::List{};
@@ -390,7 +394,7 @@ std::variant<Cli, ParseExit> to_cli(const CommandDef& grammar, const Matches& m)
   if (missing) {
     return usage_error(grammar, sub, "the value of '" + *missing + "' is missing");
   }
-  return Cli{std::move(command)};
+  return result;
 }
 
 }  // namespace tarnix::cli
