@@ -78,7 +78,10 @@ std::string usage_line(const CommandDef& grammar, const SubcommandDef* sub) {
   std::string s = grammar.name + " " + sub->name;
   if (has_options(*sub)) s += " [OPTIONS]";
   for (const auto& a : sub->args) {
-    if (a.kind == Kind::Positional) s += " " + positional_label(a);
+    if (a.kind == Kind::Positional) {
+      s += ' ';
+      s += positional_label(a);
+    }
   }
   return s;
 }

@@ -2,13 +2,17 @@
 # Builds both builds (Linux with sanitizers, Windows cross-build) and runs
 # every test: the unit and program tests of both builds (the Windows ones under
 # Wine, in a throwaway prefix), the page's tests in headless Chromium and the
-# desktop window under Xvfb.
+# desktop window under Xvfb. The Linux build treats warnings as errors, and
+# the parts must include only what they may (scripts/check_layers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
 bash scripts/setup.sh
+
+echo "== layers"
+bash scripts/check_layers.sh
 
 page_args=()
 if [ -f desktop/ui/package.json ]; then
@@ -21,7 +25,7 @@ status=0
 summary=()
 
 echo "== linux: configure and build"
-cmake --preset linux "${page_args[@]}" >/dev/null
+cmake --preset linux -DTARNIX_WERROR=ON "${page_args[@]}" >/dev/null
 cmake --build --preset linux -j "$jobs"
 echo "== linux: tests"
 if ctest --preset linux -j "$jobs" --timeout 300; then summary+=("linux: passed"); else summary+=("linux: FAILED"); status=1; fi

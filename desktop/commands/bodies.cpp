@@ -1,5 +1,9 @@
 #include "desktop/commands/bodies.h"
 
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
 #include "core/doctor/doctor.h"
 #include "core/java/alias.h"
 #include "core/java/config_store.h"

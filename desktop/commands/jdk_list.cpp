@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/commands/reasons.h"
 
 namespace tarnix::desktop {

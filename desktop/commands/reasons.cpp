@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
+#include "core/text.h"
+
 namespace tarnix::desktop {
 
 std::string describe_found(const nlohmann::json& value) {

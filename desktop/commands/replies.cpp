@@ -1,5 +1,7 @@
 #include "desktop/commands/replies.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tarnix::desktop {
 
 ReplyJson to_reply(const std::optional<std::string>& text) {

@@ -3,6 +3,8 @@
 // facility. Every request gets exactly one reply.
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/host/access_rules.h"
 #include "desktop/host/bridge_message.h"
 #include "desktop/host/host_state.h"

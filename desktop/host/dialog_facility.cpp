@@ -1,5 +1,7 @@
 #include "desktop/host/facilities.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tarnix::host {
 namespace {
 

@@ -2,6 +2,7 @@
 #include "desktop/commands/jdk_list.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tarnix::desktop {
 namespace {

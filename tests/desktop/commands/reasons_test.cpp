@@ -2,6 +2,7 @@
 #include "desktop/commands/reasons.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/java/json_reader.h"
 

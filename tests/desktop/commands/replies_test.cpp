@@ -2,6 +2,7 @@
 #include "desktop/commands/replies.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tarnix::desktop {
 namespace {
