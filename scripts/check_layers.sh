@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a part includes a part it must not know about: core/ includes
-# nothing of cli/ or desktop/ (both programs build on it). Prints every
-# offending line.
+# nothing of cli/ or desktop/ (both programs build on it), the window host
+# nothing of the command layer it serves, and neither program anything of the
+# other. Prints every offending line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,9 @@ check() {
 }
 
 check core/ 'cli/|desktop/' "core/ must not include cli/ or desktop/"
+check desktop/host/ 'desktop/(commands/|ui/|main)|cli/' "desktop/host/ must not include the command layer, the page or cli/"
+check desktop/ 'cli/' "desktop/ must not include cli/"
+check cli/ 'desktop/' "cli/ must not include desktop/"
 
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status
