@@ -1,10 +1,12 @@
 #include "core/java/config_store.h"
 
+#include <chrono>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "core/java/json_reader.h"
+#include "core/java/json_reasons.h"
 #include "core/platform/platform.h"
 #include "core/text.h"
 
@@ -17,7 +19,7 @@ using Type = json::Value::Type;
 constexpr const char* kFileName = "config.json";
 
 std::string type_error(const Value& v, std::string_view expected) {
-  return json::describe("invalid type: " + json::describe_kind(v) + ", expected " + std::string(expected), v.pos);
+  return json::describe(json::invalid_type(json::describe_kind(v), expected), v.pos);
 }
 
 Expected<std::optional<std::string>, std::string> read_optional_text(const Value& v) {
@@ -36,8 +38,7 @@ Expected<JdkEntry, std::string> read_entry(const Value& v) {
   if (v.type == Type::Array) {
     const auto& el = v.elements;
     if (el.size() < 3)
-      return unexpected(json::describe(
-          "invalid length " + std::to_string(el.size()) + ", expected struct JdkEntry with 3 elements", v.pos));
+      return unexpected(json::describe(json::invalid_length(el.size(), "struct JdkEntry with 3 elements"), v.pos));
     if (el.size() > 3) return unexpected(json::describe("trailing characters", el[3].pos));
     auto path = read_text(el[0]);
     if (!path) return unexpected(path.error());
@@ -59,7 +60,7 @@ Expected<JdkEntry, std::string> read_entry(const Value& v) {
       seen = &seen_vendor;
     else
       continue;
-    if (*seen) return unexpected(json::describe("duplicate field `" + name + "`", member.pos));
+    if (*seen) return unexpected(json::describe(json::duplicate_field(name), member.pos));
     *seen = true;
     if (name == "path") {
       auto t = read_text(member);
@@ -71,7 +72,7 @@ Expected<JdkEntry, std::string> read_entry(const Value& v) {
       (name == "vendor" ? e.vendor : e.detected_version) = *t;
     }
   }
-  if (!seen_path) return unexpected(json::describe("missing field `path`", v.pos));
+  if (!seen_path) return unexpected(json::describe(json::missing_field("path"), v.pos));
   return e;
 }
 
@@ -91,8 +92,7 @@ Expected<Config, std::string> read_config(const Value& v) {
   if (v.type == Type::Array) {
     const auto& el = v.elements;
     if (el.size() < 2)
-      return unexpected(json::describe(
-          "invalid length " + std::to_string(el.size()) + ", expected struct Config with 2 elements", v.pos));
+      return unexpected(json::describe(json::invalid_length(el.size(), "struct Config with 2 elements"), v.pos));
     if (el.size() > 2) return unexpected(json::describe("trailing characters", el[2].pos));
     auto cur = read_optional_text(el[0]);
     if (!cur) return unexpected(cur.error());
@@ -106,72 +106,225 @@ Expected<Config, std::string> read_config(const Value& v) {
   bool seen_current = false, seen_versions = false;
   for (const auto& [name, member] : v.members) {
     if (name == "current") {
-      if (seen_current) return unexpected(json::describe("duplicate field `current`", member.pos));
+      if (seen_current) return unexpected(json::describe(json::duplicate_field(name), member.pos));
       seen_current = true;
       auto cur = read_optional_text(member);
       if (!cur) return unexpected(cur.error());
       c.current = *cur;
     } else if (name == "versions") {
-      if (seen_versions) return unexpected(json::describe("duplicate field `versions`", member.pos));
+      if (seen_versions) return unexpected(json::describe(json::duplicate_field(name), member.pos));
       seen_versions = true;
       auto versions = read_versions(member);
       if (!versions) return unexpected(versions.error());
       c.versions = std::move(*versions);
     }
   }
-  if (!seen_versions) return unexpected(json::describe("missing field `versions`", v.pos));
+  if (!seen_versions) return unexpected(json::describe(json::missing_field("versions"), v.pos));
   return c;
 }
 
-nlohmann::ordered_json optional_json(const std::optional<std::string>& s) {
-  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
+// --- The written form ---
+
+// Appends `s` as a JSON string: the quotation mark, the backslash and the
+// control characters escaped, everything else unchanged.
+void append_string(std::string& out, std::string_view s) {
+  if (!text::is_valid_utf8(s)) {
+    // Not text: the JSON library refuses it and describes why.
+    (void)nlohmann::json(std::string(s)).dump();
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the characters not yet copied
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+    }
+  }
+  out.append(s, run, s.size() - run);
+  out.push_back('"');
 }
 
+void append_optional(std::string& out, const std::optional<std::string>& s) {
+  if (s)
+    append_string(out, *s);
+  else
+    out += "null";
+}
+
+// --- Keeping the user's bytes ---
+
+std::string backup_name(const std::string& path, unsigned n) {
+  return n == 0 ? path + ".bak" : path + "." + std::to_string(n) + ".bak";
+}
+
+// The first of config.json.bak, config.json.1.bak, ... that does not exist.
+std::string first_free_backup(platform::Platform& p, const std::string& path) {
+  unsigned n = 0;
+  while (p.metadata(backup_name(path, n))) ++n;
+  return backup_name(path, n);
+}
+
+// What a load learnt about the file that the save after it needs: when the
+// file could not be parsed, the name it is moved to before it is replaced.
+struct Loaded {
+  Config config;
+  std::optional<std::string> backup;
+};
+
+Result<Loaded> load(platform::Platform& p, const std::string& path) {
+  if (!p.metadata(path)) return Loaded{};
+  auto bytes = p.read_file(path);
+  if (!bytes) return unexpected(CoreError::config("Cannot read config file: " + bytes.error().description));
+  if (!text::is_valid_utf8(*bytes))
+    return unexpected(CoreError::config("Cannot read config file: stream did not contain valid UTF-8"));
+  auto config = parse_config(*bytes);
+  if (!config) {
+    Loaded loaded{Config{}, first_free_backup(p, path)};
+    p.write_stderr("Warning: config file is corrupted (" + config.error() +
+                   "), starting fresh. The next save keeps it as \"" + *loaded.backup + "\".\n");
+    return loaded;
+  }
+  return Loaded{std::move(*config), std::nullopt};
+}
+
+// For a save that no load of this program came before: whether the file it
+// replaces is one that does not parse, and where it goes then.
+std::optional<std::string> backup_for_unparsable(platform::Platform& p, const std::string& path) {
+  if (!p.metadata(path)) return std::nullopt;
+  auto bytes = p.read_file(path);
+  if (!bytes) return std::nullopt;
+  if (text::is_valid_utf8(*bytes) && parse_config(*bytes)) return std::nullopt;
+  return first_free_backup(p, path);
+}
+
+// --- Temporary files ---
+
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempHexDigits = 12;
+// A temporary file older than this belongs to a save that was killed: no save
+// takes minutes, so nobody is still writing it.
+constexpr auto kLeftoverAge = std::chrono::minutes(5);
+
 // A name for the temporary file of one save, unique enough that two programs
-// saving at once never write into the same file.
+// saving at once never write into the same file: config.json.<hex>.tmp.
 std::string temp_name(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
   static const char* hex = "0123456789abcdef";
   std::string suffix;
   std::uint64_t r = rng();
-  for (int i = 0; i < 12; ++i, r >>= 4) suffix.push_back(hex[r & 0xF]);
-  return path + "." + suffix + ".tmp";
+  for (std::size_t i = 0; i < kTempHexDigits; ++i, r >>= 4) suffix.push_back(hex[r & 0xF]);
+  return path + "." + suffix + std::string(kTempSuffix);
 }
 
-// A file that does not parse as a configuration is moved aside before it is
-// replaced, so the user's bytes stay recoverable.
-Result<void> keep_unparsable(platform::Platform& p, const std::string& path) {
-  if (!p.metadata(path)) return {};
-  auto bytes = p.read_file(path);
-  if (!bytes) return {};
-  if (text::is_valid_utf8(*bytes) && parse_config(*bytes)) return {};
-  if (auto moved = p.rename_file(path, path + ".bak"); !moved)
-    return unexpected(CoreError::config("Cannot write config file: " + moved.error().description));
+bool is_temp_name(std::string_view file_name) {
+  const std::string prefix = std::string(kFileName) + ".";
+  if (file_name.size() != prefix.size() + kTempHexDigits + kTempSuffix.size()) return false;
+  if (!text::starts_with(file_name, prefix) || file_name.substr(file_name.size() - kTempSuffix.size()) != kTempSuffix)
+    return false;
+  for (char c : file_name.substr(prefix.size(), kTempHexDigits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files that killed saves left in the folder. Failing
+// to remove one is no failure of the save.
+void remove_leftovers(platform::Platform& p, const std::string& dir) {
+  auto entries = p.list_directory(dir);
+  if (!entries) return;
+  const auto now = p.now();
+  for (const auto& entry : *entries) {
+    const std::size_t slash = entry.find_last_of("\\/");
+    const std::string_view name = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!is_temp_name(name)) continue;
+    auto info = p.metadata(entry);
+    if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
+    (void)p.remove_file(entry);
+  }
+}
+
+Result<void> save(platform::Platform& p, const std::string& path, const Config& config,
+                  std::optional<std::string> backup) {
+  auto dir = config_dir();
+  if (!dir) return unexpected(std::move(dir).error());
+  if (auto made = p.create_directories(*dir); !made)
+    return unexpected(CoreError::config("Cannot create config dir: " + made.error().description));
+  std::string text;
+  try {
+    text = serialize_config(config);
+  } catch (const std::exception& e) {
+    return unexpected(CoreError::config(std::string("Cannot serialize config: ") + e.what()));
+  }
+  // A file that did not parse is moved aside before it is replaced, so the
+  // user's bytes stay recoverable; no earlier backup is ever replaced.
+  if (backup && p.metadata(path)) {
+    if (p.metadata(*backup)) backup = first_free_backup(p, path);
+    if (auto moved = p.rename_file(path, *backup); !moved)
+      return unexpected(CoreError::config("Cannot write config file: " + moved.error().description));
+  }
+  // Written beside the file, then moved over it, so no reader ever sees a
+  // half-written configuration.
+  const std::string tmp = temp_name(path);
+  if (auto w = p.write_file(tmp, text); !w) {
+    (void)p.remove_file(tmp);
+    return unexpected(CoreError::config("Cannot write config file: " + w.error().description));
+  }
+  if (auto r = p.rename_file(tmp, path); !r) {
+    (void)p.remove_file(tmp);
+    return unexpected(CoreError::config("Cannot write config file: " + r.error().description));
+  }
+  remove_leftovers(p, *dir);
   return {};
 }
 
 }  // namespace
 
 Expected<Config, std::string> parse_config(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return unexpected(json::describe("expected value", {1, 1}));
+  // Editors on Windows may start UTF-8 files with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   auto v = json::parse(text);
   if (!v) return unexpected(v.error());
   return read_config(*v);
 }
 
 std::string serialize_config(const Config& config) {
-  nlohmann::ordered_json root = nlohmann::ordered_json::object();
-  root["current"] = optional_json(config.current);
-  nlohmann::ordered_json versions = nlohmann::ordered_json::object();
+  std::string out;
+  auto size = [](const std::optional<std::string>& s) { return s ? s->size() : 0; };
+  std::size_t estimate = 64;
+  for (const auto& [alias, e] : config.versions)
+    estimate += 96 + alias.size() + e.path.size() + size(e.detected_version) + size(e.vendor);
+  out.reserve(estimate);
+  out += "{\n  \"current\": ";
+  append_optional(out, config.current);
+  out += ",\n  \"versions\": {";
+  bool first = true;
   for (const auto& [alias, e] : config.versions) {
-    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    entry["path"] = e.path;
-    entry["detected_version"] = optional_json(e.detected_version);
-    entry["vendor"] = optional_json(e.vendor);
-    versions[alias] = std::move(entry);
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    append_string(out, alias);
+    out += ": {\n      \"path\": ";
+    append_string(out, e.path);
+    out += ",\n      \"detected_version\": ";
+    append_optional(out, e.detected_version);
+    out += ",\n      \"vendor\": ";
+    append_optional(out, e.vendor);
+    out += "\n    }";
   }
-  root["versions"] = std::move(versions);
-  return root.dump(2);
+  out += first ? "}\n}" : "\n  }\n}";
+  return out;
 }
 
 Result<std::string> config_dir() {
@@ -189,57 +342,32 @@ Result<std::string> config_path() {
 Result<Config> load_config() {
   auto path = config_path();
   if (!path) return unexpected(std::move(path).error());
-  auto& p = platform::current();
-  if (!p.metadata(*path)) return Config{};
-  auto bytes = p.read_file(*path);
-  if (!bytes) return unexpected(CoreError::config("Cannot read config file: " + bytes.error().description));
-  if (!text::is_valid_utf8(*bytes))
-    return unexpected(CoreError::config("Cannot read config file: stream did not contain valid UTF-8"));
-  auto config = parse_config(*bytes);
-  if (!config) {
-    p.write_stderr("Warning: config file is corrupted (" + config.error() + "), starting fresh.\n");
-    return Config{};
-  }
-  return std::move(*config);
+  auto loaded = load(platform::current(), *path);
+  if (!loaded) return unexpected(std::move(loaded).error());
+  return std::move(loaded->config);
 }
 
 Result<void> save_config(const Config& config) {
   auto path = config_path();
   if (!path) return unexpected(std::move(path).error());
   auto& p = platform::current();
-  auto dir = config_dir();
-  if (auto made = p.create_directories(*dir); !made)
-    return unexpected(CoreError::config("Cannot create config dir: " + made.error().description));
-  std::string text;
-  try {
-    text = serialize_config(config);
-  } catch (const std::exception& e) {
-    return unexpected(CoreError::config(std::string("Cannot serialize config: ") + e.what()));
-  }
-  if (auto kept = keep_unparsable(p, *path); !kept) return kept;
-  // Written beside the file, then moved over it, so no reader ever sees a
-  // half-written configuration.
-  const std::string tmp = temp_name(*path);
-  if (auto w = p.write_file(tmp, text); !w) {
-    (void)p.remove_file(tmp);
-    return unexpected(CoreError::config("Cannot write config file: " + w.error().description));
-  }
-  if (auto r = p.rename_file(tmp, *path); !r) {
-    (void)p.remove_file(tmp);
-    return unexpected(CoreError::config("Cannot write config file: " + r.error().description));
-  }
-  return {};
+  return save(p, *path, config, backup_for_unparsable(p, *path));
 }
 
 namespace {
 
+// Loads the file once, changes the configuration and saves it once.
 template <typename Change>
 Result<Config> change_config(Change change) {
-  auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
-  if (auto changed = change(*config); !changed) return unexpected(std::move(changed).error());
-  if (auto saved = save_config(*config); !saved) return unexpected(std::move(saved).error());
-  return std::move(*config);
+  auto path = config_path();
+  if (!path) return unexpected(std::move(path).error());
+  auto& p = platform::current();
+  auto loaded = load(p, *path);
+  if (!loaded) return unexpected(std::move(loaded).error());
+  if (auto changed = change(loaded->config); !changed) return unexpected(std::move(changed).error());
+  if (auto saved = save(p, *path, loaded->config, std::move(loaded->backup)); !saved)
+    return unexpected(std::move(saved).error());
+  return std::move(loaded->config);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/java/json_reasons.h"
 #include "core/text.h"
 
 namespace tarnix::json {
@@ -138,6 +139,17 @@ class Parser {
     return true;
   }
 
+  // The end of the characters from i_ on that a string holds unchanged.
+  std::size_t plain_run_end() const {
+    std::size_t k = i_;
+    while (k < s_.size()) {
+      const auto c = static_cast<unsigned char>(s_[k]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++k;
+    }
+    return k;
+  }
+
   std::string string(std::string& out) {
     advance();  // opening quote
     while (true) {
@@ -150,8 +162,11 @@ class Parser {
       if (static_cast<unsigned char>(c) < 0x20)
         return fail("control character (\\u0000-\\u001F) found while parsing a string");
       if (c != '\\') {
-        out.push_back(c);
-        advance();
+        // A run of plain characters is copied at once; none of them is a
+        // line feed, so the position moves by the run's length.
+        const std::size_t end = plain_run_end();
+        out.append(s_, i_, end - i_);
+        i_ = end;
         continue;
       }
       advance();
@@ -255,30 +270,6 @@ class Parser {
   }
 };
 
-std::string escape_for_message(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (static_cast<unsigned char>(c) >= 0x10) out.push_back(hex[(c >> 4) & 0xF]);
-          out.push_back(hex[c & 0xF]);
-          out += "}";
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string describe(std::string_view message, Position pos) {
@@ -289,17 +280,14 @@ Expected<Value, std::string> parse(std::string_view text) { return Parser(text).
 
 std::string describe_kind(const Value& v) {
   switch (v.type) {
-    case Value::Type::Null: return "unit value";
-    case Value::Type::Bool: return v.boolean ? "boolean `true`" : "boolean `false`";
-    case Value::Type::Number: {
-      const bool whole = v.text.find_first_of(".eE") == std::string::npos;
-      return whole ? "integer `" + v.text + "`" : "floating point `" + v.text + "`";
-    }
-    case Value::Type::String: return "string \"" + escape_for_message(v.text) + "\"";
-    case Value::Type::Array: return "sequence";
-    case Value::Type::Object: return "map";
+    case Value::Type::Null: return std::string(kFoundUnit);
+    case Value::Type::Bool: return found_boolean(v.boolean);
+    case Value::Type::Number: return found_number(v.text);
+    case Value::Type::String: return found_string(v.text);
+    case Value::Type::Array: return std::string(kFoundSequence);
+    case Value::Type::Object: return std::string(kFoundMap);
   }
-  return "value";
+  return std::string(kFoundUnit);
 }
 
 }  // namespace tarnix::json

@@ -30,8 +30,8 @@ struct Value {
 };
 
 struct Member {
-  std::string first;  // the name
-  Value second;
+  std::string name;
+  Value value;
 };
 
 // "<description> at line L column C"
@@ -41,8 +41,9 @@ std::string describe(std::string_view message, Position pos);
 // tab, line feed, carriage return). The input must already be valid UTF-8.
 Expected<Value, std::string> parse(std::string_view text);
 
-// How a value is named in type errors: "unit value", "boolean `true`",
-// "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
+// How a value is named in type errors (see json_reasons.h): "unit value",
+// "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"",
+// "sequence", "map".
 std::string describe_kind(const Value& v);
 
 }  // namespace tarnix::json

@@ -4,6 +4,7 @@
 // boundary; the POSIX stand-in accepts both '\\' and '/' as separators.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 
 struct FileInfo {
   bool is_directory = false;
+  std::chrono::system_clock::time_point modified{};  // the last write
 };
 
 enum class RegRoot { CurrentUser, LocalMachine };
@@ -101,6 +103,9 @@ class Platform {
   // the platform's order. Names that are not valid text have their invalid
   // parts replaced by U+FFFD.
   virtual OsResult<std::vector<std::string>> list_directory(std::string_view path) = 0;
+
+  // The wall clock, in the same time as FileInfo::modified.
+  virtual std::chrono::system_clock::time_point now() = 0;
 
   // The process environment: none when unset or not valid text.
   virtual std::optional<std::string> get_env(std::string_view name) = 0;

@@ -1,11 +1,12 @@
 // The reasons given when an argument cannot be read from the request's JSON.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "core/java/json_reasons.h"
 
 namespace tarnix::desktop {
 
@@ -16,18 +17,8 @@ std::string describe_found(const nlohmann::json& value);
 // "invalid type: {found}, expected {expected}"
 std::string invalid_type(const nlohmann::json& found, std::string_view expected);
 
-// "invalid length {n}, expected {expected}"
-std::string invalid_length(std::size_t n, std::string_view expected);
-
-// "missing field `{field}`"
-std::string missing_field(std::string_view field);
-
-// A number written the way the reasons show floating-point values: the
-// shortest decimal that reads back as the same number, never in exponent
-// form, with ".0" added when it has no fractional part.
-std::string float_text(double value);
-
-// A text in double quotes with '"', '\\' and control characters escaped.
-std::string quoted_text(std::string_view text);
+// "invalid length {n}, expected {expected}" and "missing field `{field}`".
+using json::invalid_length;
+using json::missing_field;
 
 }  // namespace tarnix::desktop

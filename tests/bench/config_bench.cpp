@@ -1,5 +1,6 @@
-// Loading and saving a configuration of 1,000 entries through the real file
-// code of this machine.
+// Loading and saving configurations of 1,000 to 40,000 entries through the
+// real file code of this machine. The times should grow in step with the
+// number of entries.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,7 +38,7 @@ void BM_SaveConfig(benchmark::State& state) {
     if (!r) state.SkipWithError("save failed");
   }
 }
-BENCHMARK(BM_SaveConfig)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveConfig)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadConfig(benchmark::State& state) {
   setup_folder();
@@ -48,7 +49,7 @@ void BM_LoadConfig(benchmark::State& state) {
     benchmark::DoNotOptimize(c);
   }
 }
-BENCHMARK(BM_LoadConfig)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadConfig)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_AddEntry(benchmark::State& state) {
   setup_folder();
@@ -59,7 +60,7 @@ void BM_AddEntry(benchmark::State& state) {
     if (!r) state.SkipWithError("upsert failed");
   }
 }
-BENCHMARK(BM_AddEntry)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddEntry)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -56,6 +58,44 @@ TEST_F(ConfigStoreTest, EscapesOnlyWhatJsonRequires) {
             "      \"detected_version\": null,\n      \"vendor\": null\n    }\n  }\n}");
 }
 
+// The written form is the one the JSON library writes with an indent of two.
+TEST_F(ConfigStoreTest, WritesWhatTheJsonLibraryWrites) {
+  Config c;
+  c.current = "z\x7f";
+  const std::string odd[] = {"", "plain", "C:\\Program Files\\Java", std::string("nul\0x", 5),
+                             "\x01\x1f\x7f\b\t\n\f\r\"", "Zoë ∑ 😀", "/slash/"};
+  int i = 0;
+  for (const auto& s : odd) {
+    c.versions["alias" + std::to_string(i++) + s] = {s, s, std::nullopt};
+    c.versions["bare" + std::to_string(i++)] = {s, std::nullopt, s};
+  }
+  nlohmann::ordered_json root = nlohmann::ordered_json::object();
+  root["current"] = *c.current;
+  nlohmann::ordered_json versions = nlohmann::ordered_json::object();
+  auto opt = [](const std::optional<std::string>& s) {
+    return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json();
+  };
+  for (const auto& [alias, e] : c.versions) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["path"] = e.path;
+    entry["detected_version"] = opt(e.detected_version);
+    entry["vendor"] = opt(e.vendor);
+    versions[alias] = std::move(entry);
+  }
+  root["versions"] = std::move(versions);
+  EXPECT_EQ(serialize_config(c), root.dump(2));
+}
+
+TEST_F(ConfigStoreTest, TextThatIsNotUtf8CannotBeSaved) {
+  Config c;
+  c.versions["java\xFF"] = {"C:\\jdk", std::nullopt, std::nullopt};
+  auto r = save_config(c);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_message(r.error()).rfind("Configuration error: Cannot serialize config: ", 0), 0u)
+      << error_message(r.error());
+  EXPECT_FALSE(fake.exists(kFile));
+}
+
 TEST_F(ConfigStoreTest, RoundTripsThroughTheFile) {
   Config c;
   c.current = "x";
@@ -96,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty_object", "{}", false, "missing field `versions`"},
         ReadCase{"empty_file", "", false, "EOF while parsing"},
         ReadCase{"only_space", "  \n ", false, "EOF while parsing"},
-        ReadCase{"bom", "\xEF\xBB\xBF{\"versions\":{}}", false, "expected value"},
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF{\"versions\":{}}", true, nullptr},
+        ReadCase{"byte_order_mark_twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"versions\":{}}", false, "expected value"},
+        ReadCase{"byte_order_mark_after_space", " \xEF\xBB\xBF{\"versions\":{}}", false, "expected value"},
         ReadCase{"duplicate_current", R"({"current":null,"versions":{},"current":"a"})", false,
                  "duplicate field `current`"},
         ReadCase{"duplicate_versions", R"({"versions":{},"versions":{}})", false, "duplicate field `versions`"},
@@ -107,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"not_struct", R"("text")", false, "expected struct Config"},
         ReadCase{"current_number", R"({"current":5,"versions":{}})", false, "integer `5`, expected a string"},
         ReadCase{"versions_array", R"({"versions":[]})", false, "expected a map"},
+        // Found values are named as the desktop's argument errors name them.
+        ReadCase{"versions_text", R"({"versions":"a\u0000\"\u007f"})", false,
+                 R"(invalid type: string "a\0\"\u{7f}", expected a map)"},
+        ReadCase{"current_exponent", R"({"current":1e2,"versions":{}})", false, "floating point `100.0`"},
         ReadCase{"entry_short", R"({"versions":{"a":["p",null]}})", false, "struct JdkEntry with 3 elements"},
         ReadCase{"entry_not_struct", R"({"versions":{"a":1.5}})", false, "expected struct JdkEntry"},
         ReadCase{"entry_no_path", R"({"versions":{"a":{"vendor":null}}})", false, "missing field `path`"},
@@ -145,19 +191,66 @@ TEST_F(ConfigStoreTest, UnparsableFileWarnsAndCountsAsEmpty) {
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, Config{});
   EXPECT_EQ(fake.stderr_text,
-            "Warning: config file is corrupted (missing field `versions` at line 1 column 1), starting fresh.\n");
+            "Warning: config file is corrupted (missing field `versions` at line 1 column 1), starting fresh. "
+            "The next save keeps it as \"C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json.bak\".\n");
   EXPECT_EQ(*fake.file_content(kFile), "{}");
+  EXPECT_FALSE(fake.exists(std::string(kFile) + ".bak"));
 }
 
-TEST_F(ConfigStoreTest, ReplacingAnUnparsableFileKeepsItsBytesAside) {
-  fake.add_file(kFile, "{ broken");
+TEST_F(ConfigStoreTest, EveryUnparsableFileIsKeptUnderANameOfItsOwn) {
+  const std::string file = kFile;
+  fake.add_file(file + ".bak", "an older backup");
+  fake.add_file(file, "{ broken");
   ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
-  EXPECT_EQ(*fake.file_content(std::string(kFile) + ".bak"), "{ broken");
-  auto c = load_config();
-  ASSERT_EQ(c->versions.size(), 1u);
-  // A later save of a good file leaves the backup alone.
+  EXPECT_NE(fake.stderr_text.find("keeps it as \"" + file + ".1.bak\""), std::string::npos) << fake.stderr_text;
+  EXPECT_EQ(fake.file_content(file + ".bak"), "an older backup");
+  EXPECT_EQ(fake.file_content(file + ".1.bak"), "{ broken");
+  EXPECT_EQ(load_config()->versions.size(), 1u);
+
+  // Saving a good file makes no backup.
   ASSERT_TRUE(add_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
-  EXPECT_EQ(*fake.file_content(std::string(kFile) + ".bak"), "{ broken");
+  EXPECT_FALSE(fake.exists(file + ".2.bak"));
+
+  // The next unparsable file takes the next free name.
+  fake.add_file(file, "[\"broken again\"");
+  fake.stderr_text.clear();
+  EXPECT_EQ(error_message(remove_entry("a").error()), "Alias not found: 'a'");
+  EXPECT_NE(fake.stderr_text.find("keeps it as \"" + file + ".2.bak\""), std::string::npos) << fake.stderr_text;
+  EXPECT_FALSE(fake.exists(file + ".2.bak"));  // a failed change saves nothing
+  ASSERT_TRUE(upsert_entry("c", {"C:\\c", std::nullopt, std::nullopt}));
+  EXPECT_EQ(fake.file_content(file + ".bak"), "an older backup");
+  EXPECT_EQ(fake.file_content(file + ".1.bak"), "{ broken");
+  EXPECT_EQ(fake.file_content(file + ".2.bak"), "[\"broken again\"");
+}
+
+// Notepad on older Windows saves UTF-8 with a byte-order mark and CR LF.
+TEST_F(ConfigStoreTest, FileWithAByteOrderMarkIsRead) {
+  fake.add_file(kFile,
+                "\xEF\xBB\xBF{\r\n  \"current\": \"java17\",\r\n  \"versions\": {\r\n"
+                "    \"java17\": {\"path\": \"C:\\\\jdk17\", \"vendor\": \"Zoë\"}\r\n  }\r\n}\r\n");
+  auto c = load_config();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->current, std::optional<std::string>("java17"));
+  ASSERT_EQ(c->versions.size(), 1u);
+  EXPECT_EQ(c->versions.at("java17").path, "C:\\jdk17");
+  EXPECT_EQ(fake.stderr_text, "");
+
+  ASSERT_TRUE(add_entry("java21", {"C:\\jdk21", std::nullopt, std::nullopt}));
+  const std::string saved = *fake.file_content(kFile);
+  EXPECT_EQ(saved.front(), '{');  // written without the mark
+  EXPECT_EQ(parse_config(saved)->versions.size(), 2u);
+  EXPECT_FALSE(fake.exists(std::string(kFile) + ".bak"));
+}
+
+TEST_F(ConfigStoreTest, AChangeReadsTheFileOnceAndWritesItOnce) {
+  for (const char* before : {R"({"current":null,"versions":{"a":{"path":"C:\\a"}}})", "{ broken"}) {
+    fake.add_file(kFile, before);
+    fake.reads.clear();
+    fake.log.clear();
+    ASSERT_TRUE(upsert_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
+    EXPECT_EQ(fake.reads.size(), 1u) << before;
+    EXPECT_EQ(fake.log.size(), 1u) << before;  // the one write, of the file's new content
+  }
 }
 
 TEST_F(ConfigStoreTest, ReadFailuresAreConfigErrors) {
@@ -191,6 +284,44 @@ TEST_F(ConfigStoreTest, SavesLeaveNoTemporaryFiles) {
   auto listing = fake.list_directory(kDir);
   ASSERT_TRUE(listing);
   EXPECT_EQ(*listing, std::vector<std::string>{kFile});
+}
+
+// Saves killed between writing their temporary file and moving it over
+// config.json leave config.json.<hex>.tmp behind; a later save removes those
+// that are old enough that no running save can still be writing them.
+TEST_F(ConfigStoreTest, SavesRemoveTemporaryFilesThatKilledSavesLeft) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  const std::string dir = kDir;
+  const auto start = fake.clock;
+  const std::string old_tmp = dir + "\\config.json.0123456789ab.tmp";
+  fake.add_file(old_tmp, "{");
+  const std::vector<std::string> kept = {
+      dir + "\\config.json.0123456789ag.tmp",  // not a name this program makes
+      dir + "\\config.json.0123456789a.tmp",
+      dir + "\\config.json.0123456789abc.tmp",
+      dir + "\\other.json.0123456789ab.tmp",
+      dir + "\\config.json.0123456789ab.bak",
+      dir + "\\config.json.bak",
+  };
+  for (const auto& f : kept) fake.add_file(f, "x");
+  fake.add_dir(dir + "\\config.json.aaaaaaaaaaaa.tmp");
+  fake.clock = start + minutes(10) + seconds(1);
+  const std::string fresh_tmp = dir + "\\config.json.fedcba987654.tmp";
+  fake.add_file(fresh_tmp, "{");  // another program may still be writing this one
+  fake.clock = start + minutes(15);
+
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  EXPECT_FALSE(fake.exists(old_tmp));
+  EXPECT_TRUE(fake.exists(fresh_tmp));
+  for (const auto& f : kept) EXPECT_TRUE(fake.exists(f)) << f;
+  EXPECT_TRUE(fake.exists(dir + "\\config.json.aaaaaaaaaaaa.tmp"));
+
+  // Once it is five minutes old, the next save removes it too.
+  fake.clock = start + minutes(15) + seconds(1);
+  ASSERT_TRUE(upsert_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  EXPECT_FALSE(fake.exists(fresh_tmp));
+  for (const auto& f : kept) EXPECT_TRUE(fake.exists(f)) << f;
 }
 
 TEST_F(ConfigStoreTest, EntryOperations) {

@@ -69,6 +69,7 @@ void FakePlatform::add_file(const std::string& path, std::string content) {
   node.is_dir = false;
   node.display = path;
   node.content = std::move(content);
+  node.modified = clock;
 }
 
 void FakePlatform::add_jdk(const std::string& root, std::optional<std::string> release, bool jre) {
@@ -99,10 +100,11 @@ void FakePlatform::remove(const std::string& path) {
 FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_view path) {
   auto it = fs_.find(norm(path));
   if (it == fs_.end() || path.empty()) return unexpected(os_error(kNotFound));
-  return platform::FileInfo{it->second.is_dir};
+  return platform::FileInfo{it->second.is_dir, it->second.modified};
 }
 
 FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path) {
+  reads.emplace_back(path);
   auto it = fs_.find(norm(path));
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
   if (it->second.is_dir) return unexpected(os_error(kDenied));
@@ -120,6 +122,7 @@ FakePlatform::OsResult<void> FakePlatform::write_file(std::string_view path, std
   node.is_dir = false;
   if (node.display.empty()) node.display = std::string(path);
   node.content = std::string(bytes);
+  node.modified = clock;
   log.push_back("write " + std::string(path));
   return {};
 }

@@ -57,6 +57,8 @@ class FakePlatform : public platform::Platform {
   std::set<std::string> fail_writes;
   int broadcasts = 0;
   std::string stderr_text;
+  // The clock: what `now` gives, and the time of every file written or added.
+  std::chrono::system_clock::time_point clock = std::chrono::system_clock::time_point(std::chrono::hours(500000));
   // Child processes: called with (program, args); return none when the
   // program cannot be started. By default a program that is an existing file
   // runs with `program_outputs[norm(program)]` (else empty output, exit 0).
@@ -69,6 +71,8 @@ class FakePlatform : public platform::Platform {
   std::vector<std::string> where_calls;
   // An optional recorder of effects in order ("write HKCU Path", "broadcast", ...).
   std::vector<std::string> log;
+  // Every path that read_file was asked for, in order.
+  std::vector<std::string> reads;
 
   // --- Platform ---
   std::optional<std::string> roaming_app_data() override { return app_data; }
@@ -80,6 +84,7 @@ class FakePlatform : public platform::Platform {
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  std::chrono::system_clock::time_point now() override { return clock; }
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<platform::RegKey>> open_key(platform::RegRoot root, std::string_view subkey,
                                                        std::uint32_t access) override;
@@ -99,6 +104,7 @@ class FakePlatform : public platform::Platform {
     bool is_dir = false;
     std::string display;  // path as first created
     std::string content;
+    std::chrono::system_clock::time_point modified{};
   };
   std::map<std::string, Node> fs_;  // by norm(path)
 

@@ -38,8 +38,13 @@ std::optional<std::string> PosixPlatform::roaming_app_data() {
 OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
   struct stat st {};
   if (::stat(posix_path(path).c_str(), &st) != 0) return unexpected(os_error_from_errno(errno));
-  return FileInfo{S_ISDIR(st.st_mode)};
+  const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return FileInfo{S_ISDIR(st.st_mode),
+                  std::chrono::system_clock::time_point(
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch))};
 }
+
+std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
 OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
   const int fd = ::open(posix_path(path).c_str(), O_RDONLY | O_CLOEXEC);

@@ -75,8 +75,17 @@ OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
   if (!h) return unexpected(last_error(*this));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h.get(), &info)) return unexpected(last_error(*this));
-  return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+  // FILETIME counts 100 ns steps since 1601-01-01; the system clock counts from 1970-01-01.
+  constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+  const std::int64_t ticks = (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                             info.ftLastWriteTime.dwLowDateTime;
+  const std::chrono::duration<std::int64_t, std::ratio<1, 10000000>> since_epoch(ticks - kTicksFrom1601To1970);
+  return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                  std::chrono::system_clock::time_point(
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch))};
 }
+
+std::chrono::system_clock::time_point Win32Platform::now() { return std::chrono::system_clock::now(); }
 
 OsResult<std::string> Win32Platform::read_file(std::string_view path) {
   Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

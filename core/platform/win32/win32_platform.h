@@ -25,6 +25,7 @@ class Win32Platform final : public Platform {
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<std::string>> list_directory(std::string_view path) override;
+  std::chrono::system_clock::time_point now() override;
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,
                                              std::uint32_t access) override;

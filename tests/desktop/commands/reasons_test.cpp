@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/java/json_reader.h"
+
 namespace tarnix::desktop {
 namespace {
 
@@ -56,6 +58,20 @@ TEST(DescribeFound, EscapesQuotesBackslashesAndControlCharacters) {
   };
   for (const auto& [text, found] : cases) {
     EXPECT_EQ(describe_found(nlohmann::json(text)), found) << text;
+  }
+}
+
+// The configuration reader names what it found exactly as the argument
+// readers do.
+TEST(DescribeFound, TheConfigurationReaderNamesValuesAlike) {
+  const char* cases[] = {"null", "true", "0", "-0", "21", "-3", "18446744073709551615", "-9223372036854775808",
+                         "18446744073709551616", "1.5", "-0.0", "1e2", "1e-7", "1e23",
+                         "123456789012345678901234567890", R"("C:\\Program Files\\Java")",
+                         R"("a\u0000b\n\r\t\"\u001b\u007f\u0085 J\u00fcrgen")", "[]", "{\"a\":1}"};
+  for (const char* text : cases) {
+    auto own = json::parse(text);
+    ASSERT_TRUE(own) << text;
+    EXPECT_EQ(json::describe_kind(*own), describe_found(nlohmann::json::parse(text))) << text;
   }
 }
 
