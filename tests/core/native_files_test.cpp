@@ -1,5 +1,6 @@
 // The real platform's file code and the configuration file on this machine
 // (under Wine on the Windows build).
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,18 @@ TEST_F(NativeFilesTest, CorruptFileIsKeptAsideOnSave) {
   auto bak = p.read_file(*config_path() + ".bak");
   ASSERT_TRUE(bak);
   EXPECT_EQ(*bak, "{ not json");
+}
+
+// Modification times are read in the clock's own time: a file written now
+// is not centuries (the epochs of the two systems) away from now.
+TEST_F(NativeFilesTest, ModificationTimesAreInTheClocksTime) {
+  const std::string file = p.join(base, "tarnix-mtime.txt");
+  ASSERT_TRUE(p.write_file(file, "x"));
+  auto info = p.metadata(file);
+  ASSERT_TRUE(info);
+  const auto apart = p.now() - info->modified;
+  EXPECT_LT(std::chrono::abs(apart), std::chrono::hours(24));
+  ASSERT_TRUE(p.remove_file(file));
 }
 
 TEST_F(NativeFilesTest, ErrorsAreDescribedWithTheirCode) {
