@@ -26,6 +26,9 @@ struct OsError {
 template <typename T>
 using OsResult = Expected<T, OsError>;
 
+// The description of an error code: "<message> (os error N)".
+std::string os_error_description(std::string_view message, std::uint32_t code);
+
 // Well-known error codes, as Windows numbers them.
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorPathNotFound = 3;
@@ -58,6 +61,13 @@ struct RegValue {
   std::uint32_t type = kRegNone;
   std::string data;
 };
+
+// String data as the registry stores it: the UTF-16LE units followed by one
+// NUL character.
+std::string reg_string_data(std::u16string_view units);
+// The UTF-16 units of string data, with trailing NUL characters removed; a
+// final odd byte is ignored.
+std::u16string reg_string_units(std::string_view data);
 
 // An open registry key; closed when destroyed.
 class RegKey {

@@ -2,9 +2,10 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
+
+#include "core/platform/platform.h"
 
 namespace tarnix::host {
 namespace {
@@ -25,7 +26,7 @@ void* startup_thread(void* data) {
   return nullptr;
 }
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+std::string os_error(int code) { return platform::native().describe_os_error(static_cast<std::uint32_t>(code)); }
 
 }  // namespace
 

@@ -44,7 +44,7 @@ std::string FakePlatform::describe_os_error(std::uint32_t code) {
     case 13: msg = "The data is invalid."; break;
     default: msg = "Unknown error."; break;
   }
-  return msg + " (os error " + std::to_string(code) + ")";
+  return platform::os_error_description(msg, code);
 }
 
 void FakePlatform::add_dir(const std::string& path) {
@@ -240,14 +240,7 @@ void FakePlatform::set_reg(RegRoot root, const std::string& key, const std::stri
 
 void FakePlatform::set_reg_text(RegRoot root, const std::string& key, const std::string& name,
                                 const std::string& value, std::uint32_t type) {
-  std::u16string u = text::utf8_to_utf16_lossy(value);
-  u.push_back(0);
-  std::string bytes;
-  for (char16_t c : u) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  set_reg(root, key, name, type, bytes);
+  set_reg(root, key, name, type, platform::reg_string_data(text::utf8_to_utf16_lossy(value)));
 }
 
 std::optional<RegValue> FakePlatform::get_reg(RegRoot root, const std::string& key, const std::string& name) const {
@@ -262,9 +255,7 @@ std::optional<std::string> FakePlatform::get_reg_text(RegRoot root, const std::s
                                                       const std::string& name) const {
   auto v = get_reg(root, key, name);
   if (!v) return std::nullopt;
-  std::string s = text::utf16le_bytes_to_utf8(v->data);
-  while (!s.empty() && s.back() == '\0') s.pop_back();
-  return s;
+  return text::utf16_to_utf8(platform::reg_string_units(v->data));
 }
 
 FakePlatform::OsResult<std::unique_ptr<platform::RegKey>> FakePlatform::open_key(RegRoot root, std::string_view subkey,

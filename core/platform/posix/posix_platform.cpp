@@ -22,7 +22,8 @@ std::string posix_path(std::string_view path) {
 }
 
 OsError os_error_from_errno(int err) {
-  return {static_cast<std::uint32_t>(err), std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"};
+  const auto code = static_cast<std::uint32_t>(err);
+  return {code, os_error_description(std::strerror(err), code)};
 }
 
 std::string PosixPlatform::describe_os_error(std::uint32_t code) {

@@ -50,7 +50,7 @@ std::string Win32Platform::describe_os_error(std::uint32_t code) {
     msg = "Unknown error " + std::to_string(code);
   }
   if (buf) ::LocalFree(buf);
-  return msg + " (os error " + std::to_string(code) + ")";
+  return os_error_description(msg, code);
 }
 
 std::optional<std::string> Win32Platform::roaming_app_data() {
