@@ -35,16 +35,23 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
   }
   const std::string new_bin = jdk_dir + "\\bin";
 
-  if (auto r = write_user_java_home(jdk_dir); !r) return unexpected(r.error());
-  if (auto r = write_user_path(new_bin, configured_bins); !r) return unexpected(r.error());
+  // Both keys are opened and both Paths read and checked before anything is
+  // written: a Path that cannot be rewritten stops its environment's part
+  // with every value of it as it was.
+  auto user = prepare_environment(EnvScope::User);
+  if (!user) return unexpected(std::move(user).error());
+  auto system = prepare_environment(EnvScope::System);
+
+  if (auto r = set_java_home(*user, jdk_dir); !r) return unexpected(r.error());
+  if (auto r = set_path(*user, new_bin, configured_bins); !r) return unexpected(r.error());
 
   ApplyOutcome outcome;
-  auto system = write_system_java_home(jdk_dir);
-  if (system) system = write_system_path(new_bin, configured_bins);
-  if (system) {
+  Result<void> system_written = system ? set_java_home(*system, jdk_dir) : Result<void>(unexpected(system.error()));
+  if (system_written) system_written = set_path(*system, new_bin, configured_bins);
+  if (system_written) {
     outcome.system_updated = true;
   } else {
-    outcome.system_error = error_message(system.error());
+    outcome.system_error = error_message(system_written.error());
   }
 
   platform::current().broadcast_environment_change();

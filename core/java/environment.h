@@ -1,4 +1,5 @@
-// Switching the active JDK in the registry, and the environment status.
+// Switching the active JDK in the registry, and the environment status. The
+// values themselves are read and written by environment_keys.h.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/java/environment_keys.h"
 #include "core/java/error.h"
 #include "core/java/records.h"
 #include "core/platform/platform.h"
@@ -42,23 +44,5 @@ std::vector<std::string> collect_bin_dirs(const Config& config);
 std::string system_update_warning();
 
 bool is_administrator();
-
-Result<std::unique_ptr<platform::RegKey>> open_user_environment(bool write);
-Result<std::unique_ptr<platform::RegKey>> open_system_environment(bool write);
-
-std::optional<std::string> read_user_java_home();
-Result<std::string> read_user_path();
-Result<std::string> read_system_path();
-Result<void> write_user_java_home(const std::string& value);
-Result<void> write_system_java_home(const std::string& value);
-Result<void> write_user_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
-Result<void> write_system_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
-
-bool keep_path_entry(std::string_view trimmed_entry, const std::vector<std::string>& lower_configured_bins,
-                     std::string_view lower_new_bin);
-
-// Reads a registry value as text (the string types only); none when missing or
-// of another type.
-std::optional<std::string> read_registry_text(platform::RegKey& key, std::string_view name);
 
 }  // namespace tarnix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/java/config_store.h"
+#include "core/text.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -112,9 +113,7 @@ TEST_F(EnvironmentTest, PathKeepsItsStringTypeElseExpandSz) {
   };
   const Case cases[] = {{platform::kRegSz, platform::kRegSz},
                         {platform::kRegExpandSz, platform::kRegExpandSz},
-                        {std::nullopt, platform::kRegExpandSz},
-                        // A multi-string is read as text but written back as a plain Path.
-                        {platform::kRegMultiSz, platform::kRegExpandSz}};
+                        {std::nullopt, platform::kRegExpandSz}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before ? static_cast<int>(*c.before) : -1);
     FakePlatform fake;
@@ -134,6 +133,26 @@ TEST_F(EnvironmentTest, PathKeepsItsStringTypeElseExpandSz) {
   }
 }
 
+// Entries that Tarnix does not own come back unit for unit, even when they are
+// not valid UTF-16; they are still compared as text, an unpaired surrogate
+// reading as U+FFFD.
+TEST_F(EnvironmentTest, ForeignEntriesKeepTheirUnitsExactly) {
+  const std::u16string lone_high = u"C:\\bad\\" + std::u16string(1, char16_t(0xD800)) + u"x";
+  const std::u16string lone_low = std::u16string(1, char16_t(0xDC01)) + u"\\tail";
+  const std::u16string owned = u"D:\\" + std::u16string(1, char16_t(0xDFFF)) + u"jdk\\bin";
+  const std::u16string old_path = lone_high + u"; " + lone_low + u" ;C:\\jdk17\\bin;" + owned + u";C:\\\x00e9t\xe9";
+  fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegExpandSz, platform::reg_string_data(old_path));
+
+  // The configured bin folder of the third entry holds U+FFFD where the entry
+  // holds its unpaired surrogate.
+  ASSERT_TRUE(write_user_path("C:\\jdk21\\bin", {"C:\\jdk17\\bin", "D:\\\xEF\xBF\xBDJDK\\bin"}).has_value());
+  auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->type, platform::kRegExpandSz);
+  EXPECT_TRUE(v->data == platform::reg_string_data(u"C:\\jdk21\\bin;" + lone_high + u";" + lone_low + u";C:\\\x00e9t\xe9"))
+      << text::utf16_to_utf8(platform::reg_string_units(v->data));
+}
+
 TEST_F(EnvironmentTest, LongPathSurvivesWhole) {
   std::string old_path;
   std::vector<std::string> entries;
@@ -151,19 +170,31 @@ TEST_F(EnvironmentTest, LongPathSurvivesWhole) {
   EXPECT_EQ(user("Path"), expected);
 }
 
-// A Path that exists but cannot be read as text must never be replaced by the
-// new bin folder alone: that would wipe the user's or the machine's Path.
-TEST_F(EnvironmentTest, UnreadablePathFailsAndStaysUntouched) {
-  const std::string binary("\x01\x02\x03\x04", 4);
-  fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegBinary, binary);
-  auto r = write_user_path("C:\\jdk\\bin", {});
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
-  EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type 3, not a string type");
-  auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->type, platform::kRegBinary);
-  EXPECT_EQ(v->data, binary);
+// A Path that exists but is not one text must never be replaced by the new
+// bin folder alone or by its text up to the first NUL: that would wipe the
+// user's or the machine's Path, or every entry after the first of a list.
+TEST_F(EnvironmentTest, PathThatIsNotOneTextFailsAndStaysUntouched) {
+  const struct {
+    std::uint32_t type;
+    std::string data;
+  } cases[] = {
+      {platform::kRegBinary, std::string("\x01\x02\x03\x04", 4)},
+      {platform::kRegDword, std::string("\x07\0\0\0", 4)},
+      {platform::kRegMultiSz, platform::reg_string_data(u"C:\\m1") + platform::reg_string_data(u"C:\\m2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", c.type, c.data);
+    auto r = write_user_path("C:\\jdk\\bin", {});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
+    EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type " +
+                                            std::to_string(c.type) + ", not a string type");
+    auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->type, c.type);
+    EXPECT_EQ(v->data, c.data);
+  }
 
   fake_.set_reg(RegRoot::LocalMachine, kSystemKey, "Path", platform::kRegDword, std::string("\x07\0\0\0", 4));
   fake_.admin = true;
@@ -214,6 +245,7 @@ TEST(EnvironmentFaults, PathReadErrorStopsTheUserSwitch) {
   fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
   fake.add_reg_key(RegRoot::LocalMachine, kSystemKey);
   fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", "C:\\Keep\\Me", platform::kRegExpandSz);
+  fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "JAVA_HOME", "C:\\old", platform::kRegExpandSz);
   fake.add_jdk("C:\\jdk21");
   Config config;
   config.versions["java21"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
@@ -224,8 +256,10 @@ TEST(EnvironmentFaults, PathReadErrorStopsTheUserSwitch) {
   EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
   EXPECT_TRUE(r.error().payload().rfind("Cannot read Path: ", 0) == 0) << r.error().payload();
   EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), "C:\\Keep\\Me");
-  // JAVA_HOME, written before, stays written; nothing after the failure happens.
-  EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "JAVA_HOME"), "C:\\jdk21");
+  // Path is read before anything is written: JAVA_HOME keeps its value and type.
+  EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "JAVA_HOME"), "C:\\old");
+  EXPECT_EQ(fake.get_reg(RegRoot::CurrentUser, kUserKey, "JAVA_HOME")->type, platform::kRegExpandSz);
+  for (const auto& e : fake.log) EXPECT_NE(e.rfind("set ", 0), 0u) << e;
   EXPECT_EQ(fake.broadcasts, 0);
   EXPECT_EQ(load_config()->current, std::nullopt);
 }
@@ -246,7 +280,8 @@ TEST(EnvironmentFaults, SystemPathReadErrorBecomesTheWarning) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, kWarning);
   EXPECT_EQ(fake.get_reg_text(RegRoot::LocalMachine, kSystemKey, "Path"), "C:\\Windows\\system32");
-  EXPECT_EQ(fake.get_reg_text(RegRoot::LocalMachine, kSystemKey, "JAVA_HOME"), "C:\\jdk21");
+  // The machine's Path is read before anything is written: its JAVA_HOME stays unwritten.
+  EXPECT_EQ(fake.get_reg(RegRoot::LocalMachine, kSystemKey, "JAVA_HOME"), std::nullopt);
   EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), "C:\\jdk21\\bin");
   EXPECT_EQ(fake.broadcasts, 1);
   EXPECT_EQ(load_config()->current, "java21");
@@ -335,6 +370,46 @@ TEST_F(EnvironmentTest, SwitchElevatedWritesBothEnvironments) {
   EXPECT_EQ(sets, (std::vector<std::string>{"set HKCU JAVA_HOME", "set HKCU Path", "set HKLM JAVA_HOME",
                                             "set HKLM Path", "broadcast"}));
   EXPECT_EQ(saved_current(), "java17");
+}
+
+// Both Paths are read and checked before anything is written. A user Path
+// that cannot be rewritten stops the switch with every value as it was; a
+// machine Path that cannot be rewritten leaves the whole machine environment
+// as it was and becomes the switch warning.
+TEST_F(EnvironmentTest, SwitchChecksBothPathsBeforeWriting) {
+  fake_.admin = true;
+  fake_.add_jdk("C:\\jdk21");
+  configure({{"java21", "C:\\jdk21"}}, "java21");
+  const std::string list = platform::reg_string_data(u"C:\\m1") + platform::reg_string_data(u"C:\\m2");
+  set_user("JAVA_HOME", "C:\\old", platform::kRegExpandSz);
+  set_system("JAVA_HOME", "C:\\machine-old");
+
+  // The user Path is a list of texts: nothing at all is written.
+  fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegMultiSz, list);
+  set_system("Path", "C:\\Windows", platform::kRegExpandSz);
+  fake_.log.clear();
+  auto r = use_alias("java21");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type 7, not a string type");
+  for (const auto& e : fake_.log) EXPECT_NE(e.rfind("set ", 0), 0u) << e;
+  EXPECT_EQ(fake_.broadcasts, 0);
+  EXPECT_EQ(user("JAVA_HOME"), "C:\\old");
+  EXPECT_EQ(fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path")->data, list);
+  EXPECT_EQ(system("JAVA_HOME"), "C:\\machine-old");
+  EXPECT_EQ(system("Path"), "C:\\Windows");
+
+  // The machine Path is a list: the user environment is switched, the machine
+  // environment is left whole, and the switch warns.
+  set_user("Path", "C:\\A", platform::kRegExpandSz);
+  fake_.set_reg(RegRoot::LocalMachine, kSystemKey, "Path", platform::kRegMultiSz, list);
+  r = use_alias("java21");
+  ASSERT_TRUE(r.has_value()) << error_message(r.error());
+  EXPECT_EQ(*r, kWarning);
+  EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk21");
+  EXPECT_EQ(user("Path"), "C:\\jdk21\\bin;C:\\A");
+  EXPECT_EQ(system("JAVA_HOME"), "C:\\machine-old");
+  EXPECT_EQ(fake_.get_reg(RegRoot::LocalMachine, kSystemKey, "Path")->data, list);
+  EXPECT_EQ(fake_.broadcasts, 1);
 }
 
 TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {

@@ -50,13 +50,26 @@ RawValue get_raw(HKEY root, const wchar_t* key, const wchar_t* name) {
   return v;
 }
 
-void set_raw(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type, const std::wstring& text) {
+void set_bytes(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type, const void* data, std::size_t size) {
   HKEY k = nullptr;
   ASSERT_EQ(RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &k), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(k, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)), ERROR_SUCCESS);
   RegCloseKey(k);
+}
+
+void set_raw(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type, const std::wstring& text) {
+  set_bytes(root, key, name, type, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// A value's type and data bytes exactly as stored; type REG_NONE and no bytes
+// when there is none.
+std::pair<DWORD, std::string> get_bytes(HKEY root, const wchar_t* key, const wchar_t* name) {
+  DWORD type = REG_NONE, size = 0;
+  if (RegGetValueW(root, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::string data(size, '\0');
+  if (RegGetValueW(root, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size) != ERROR_SUCCESS) return {};
+  data.resize(size);
+  return {type, data};
 }
 
 void delete_raw(HKEY root, const wchar_t* key, const wchar_t* name) {
@@ -196,22 +209,72 @@ TEST_F(WineSwitchTest, SwitchToDeletedFolderTouchesNothing) {
   EXPECT_EQ(load_config()->current, std::nullopt);
 }
 
-TEST_F(WineSwitchTest, PathThatIsNotTextIsLeftAlone) {
-  HKEY k = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_SET_VALUE, &k), ERROR_SUCCESS);
+// A user Path that is not one text is left exactly as it is, and the switch
+// fails before it has written anything: JAVA_HOME keeps its value too.
+TEST_F(WineSwitchTest, PathThatIsNotOneTextStopsTheSwitchBeforeAnyWrite) {
   const DWORD number = 7;
-  ASSERT_EQ(RegSetValueExW(k, L"Path", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number),
-            ERROR_SUCCESS);
-  RegCloseKey(k);
+  const wchar_t list[] = L"C:\\m1\0C:\\m2\0";  // REG_MULTI_SZ: two texts, then the final NUL
+  const struct {
+    DWORD type;
+    const void* data;
+    std::size_t size;
+  } cases[] = {
+      {REG_DWORD, &number, sizeof number},
+      {REG_MULTI_SZ, list, sizeof list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    set_bytes(HKEY_CURRENT_USER, L"Environment", L"Path", c.type, c.data, c.size);
+    set_raw(HKEY_CURRENT_USER, L"Environment", L"JAVA_HOME", REG_EXPAND_SZ, L"%ProgramFiles%\\Java\\old");
+    const auto path_before = get_bytes(HKEY_CURRENT_USER, L"Environment", L"Path");
+    const auto home_before = get_bytes(HKEY_CURRENT_USER, L"Environment", L"JAVA_HOME");
+    const auto machine_home_before = get_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"JAVA_HOME");
+    ASSERT_EQ(path_before.first, c.type);
+
+    auto r = use_alias("java21");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type " +
+                                            std::to_string(c.type) + ", not a string type");
+    EXPECT_EQ(get_bytes(HKEY_CURRENT_USER, L"Environment", L"Path"), path_before);
+    EXPECT_EQ(get_bytes(HKEY_CURRENT_USER, L"Environment", L"JAVA_HOME"), home_before);
+    EXPECT_EQ(get_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"JAVA_HOME"), machine_home_before);
+    EXPECT_EQ(load_config()->current, std::nullopt);
+  }
+}
+
+// A machine Path that is not one text leaves the machine environment whole,
+// its JAVA_HOME included; the user environment is switched and the switch
+// warns.
+TEST_F(WineSwitchTest, MachinePathThatIsNotOneTextBecomesTheWarning) {
+  const wchar_t list[] = L"C:\\Windows\\system32\0C:\\Windows\0";
+  set_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path", REG_MULTI_SZ, list, sizeof list);
+  set_raw(HKEY_CURRENT_USER, L"Environment", L"Path", REG_EXPAND_SZ, L"C:\\A");
+  const auto machine_path = get_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path");
 
   auto r = use_alias("java21");
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type 4, not a string type");
-  DWORD type = REG_NONE, value = 0, size = sizeof value;
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"Path", RRF_RT_ANY, &type, &value, &size), ERROR_SUCCESS);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-  EXPECT_EQ(value, number);
-  EXPECT_EQ(load_config()->current, std::nullopt);
+  ASSERT_TRUE(r.has_value()) << error_message(r.error());
+  ASSERT_TRUE(*r);
+  EXPECT_EQ(**r, system_update_warning(""));
+  EXPECT_EQ(get_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path"), machine_path);
+  EXPECT_FALSE(get_raw(HKEY_LOCAL_MACHINE, kSystemKeyW, L"JAVA_HOME").present);
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(reg_query(kUserReg, "JAVA_HOME"), (Pair{"REG_SZ", dir("jdk21")}));
+  EXPECT_EQ(reg_query(kUserReg, "Path"), (Pair{"REG_EXPAND_SZ", dir("jdk21") + "\\bin;C:\\A"}));
+  EXPECT_EQ(load_config()->current, "java21");
+}
+
+// An entry that is not valid UTF-16 (an unpaired surrogate, as a .reg file
+// can import) is not Tarnix's: it comes back unit for unit.
+TEST_F(WineSwitchTest, ForeignEntryWithAnUnpairedSurrogateKeepsItsUnits) {
+  const std::wstring bad = std::wstring(L"C:\\bad\\") + wchar_t(0xD800) + L"x";
+  const std::wstring jdk17_bin = platform::to_wide(dir("jdk17") + "\\bin");
+  set_raw(HKEY_CURRENT_USER, L"Environment", L"Path", REG_EXPAND_SZ, bad + L";" + jdk17_bin + L";C:\\Z");
+
+  ASSERT_TRUE(use_alias("java21").has_value());
+  const RawValue after = get_raw(HKEY_CURRENT_USER, L"Environment", L"Path");
+  EXPECT_EQ(after.type, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_TRUE(after.text == platform::to_wide(dir("jdk21") + "\\bin;") + bad + L";C:\\Z")
+      << platform::from_wide(after.text);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// JAVA_HOME and Path in the user's and the machine's environment keys.
+#include "core/java/environment_keys.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "core/text.h"
+
+namespace tarnix {
+namespace {
+
+using platform::RegKey;
+using platform::RegRoot;
+
+constexpr const char* kUserKey = "Environment";
+constexpr const char* kSystemKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+// The texts of one environment's errors.
+struct EnvTexts {
+  const char* java_home_prefix;
+  const char* path_prefix;
+  const char* path_read_prefix;
+};
+
+const EnvTexts& texts(EnvScope scope) {
+  static constexpr EnvTexts kUser{"Cannot write JAVA_HOME: ", "Cannot write Path: ", "Cannot read Path: "};
+  static constexpr EnvTexts kSystem{"Cannot write system JAVA_HOME: ", "Cannot write system Path: ",
+                                    "Cannot read system Path: "};
+  return scope == EnvScope::System ? kSystem : kUser;
+}
+
+bool is_string_type(std::uint32_t type) {
+  return type == platform::kRegSz || type == platform::kRegExpandSz || type == platform::kRegMultiSz;
+}
+
+// Path is one text: a multi-string would lose every entry after its first
+// NUL, so only the two single-text types can be rewritten.
+bool is_path_type(std::uint32_t type) { return type == platform::kRegSz || type == platform::kRegExpandSz; }
+
+std::string encode_text(std::string_view value) {
+  return platform::reg_string_data(text::utf8_to_utf16_lossy(value));
+}
+
+Result<std::unique_ptr<RegKey>> open_env(EnvScope scope, bool write) {
+  return scope == EnvScope::System ? open_system_environment(write) : open_user_environment(write);
+}
+
+// Path as stored: its units and type; type none when there is no Path.
+struct StoredPath {
+  std::u16string units;
+  std::uint32_t type = platform::kRegNone;
+};
+
+// Reads Path, else PATH. A value that exists but cannot be read, or is not a
+// single text, is an error: rewriting it would lose what it holds.
+Result<StoredPath> read_stored_path(RegKey& key, EnvScope scope) {
+  const char* prefix = texts(scope).path_read_prefix;
+  for (const char* name : {"Path", "PATH"}) {
+    auto raw = key.query_value(name);
+    if (!raw) {
+      if (raw.error().code == platform::kErrorFileNotFound) continue;
+      return unexpected(CoreError::registry(prefix + raw.error().description));
+    }
+    if (!is_path_type(raw->type)) {
+      return unexpected(CoreError::registry(std::string(prefix) + "the value " + name + " has type " +
+                                            std::to_string(raw->type) + ", not a string type"));
+    }
+    return StoredPath{platform::reg_string_units(raw->data), raw->type};
+  }
+  return StoredPath{};
+}
+
+Result<std::string> read_path(EnvScope scope) {
+  auto key = open_env(scope, false);
+  if (!key) return unexpected(std::move(key).error());
+  auto stored = read_stored_path(**key, scope);
+  if (!stored) return unexpected(std::move(stored).error());
+  return text::utf16_to_utf8(stored->units);
+}
+
+Result<void> write_java_home(EnvScope scope, const std::string& value) {
+  auto key = open_env(scope, true);
+  if (!key) return unexpected(std::move(key).error());
+  PreparedEnvironment env{scope, std::move(*key), {}, platform::kRegExpandSz};
+  return set_java_home(env, value);
+}
+
+Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::vector<std::string>& configured_bins) {
+  auto env = prepare_environment(scope);
+  if (!env) return unexpected(std::move(env).error());
+  return set_path(*env, new_bin, configured_bins);
+}
+
+bool is_space_unit(char16_t unit) { return text::is_unicode_space(unit); }
+
+// An entry as text, unpaired surrogates read as U+FFFD; `buffer` is reused
+// from entry to entry.
+std::string_view entry_text(std::u16string_view entry, std::string& buffer) {
+  buffer.clear();
+  for (char16_t unit : entry) {
+    if (unit >= 0x80) {
+      buffer = text::utf16_to_utf8(std::u16string(entry));
+      break;
+    }
+    buffer.push_back(static_cast<char>(unit));
+  }
+  return buffer;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RegKey>> open_user_environment(bool write) {
+  auto key = platform::current().open_key(RegRoot::CurrentUser, kUserKey,
+                                          write ? platform::kKeyWrite : platform::kKeyRead);
+  if (!key) return unexpected(CoreError::registry("Cannot open HKCU\\Environment: " + key.error().description));
+  return std::move(*key);
+}
+
+Result<std::unique_ptr<RegKey>> open_system_environment(bool write) {
+  auto key = platform::current().open_key(RegRoot::LocalMachine, kSystemKey,
+                                          write ? platform::kKeyWrite : platform::kKeyRead);
+  if (!key) {
+    return unexpected(CoreError::registry("Cannot open HKLM system environment (run as administrator?): " +
+                                          key.error().description));
+  }
+  return std::move(*key);
+}
+
+std::optional<std::string> read_registry_text(RegKey& key, std::string_view name) {
+  auto raw = key.query_value(name);
+  if (!raw || !is_string_type(raw->type)) return std::nullopt;
+  return text::utf16_to_utf8(platform::reg_string_units(raw->data));
+}
+
+std::optional<std::string> read_user_java_home() {
+  auto key = open_user_environment(false);
+  if (!key) return std::nullopt;
+  return read_registry_text(**key, "JAVA_HOME");
+}
+
+Result<std::string> read_user_path() { return read_path(EnvScope::User); }
+Result<std::string> read_system_path() { return read_path(EnvScope::System); }
+
+Result<void> write_user_java_home(const std::string& value) { return write_java_home(EnvScope::User, value); }
+Result<void> write_system_java_home(const std::string& value) { return write_java_home(EnvScope::System, value); }
+
+Result<void> write_user_path(const std::string& new_bin, const std::vector<std::string>& configured_bins) {
+  return write_path(EnvScope::User, new_bin, configured_bins);
+}
+
+Result<void> write_system_path(const std::string& new_bin, const std::vector<std::string>& configured_bins) {
+  return write_path(EnvScope::System, new_bin, configured_bins);
+}
+
+bool keep_path_entry(std::string_view trimmed_entry, const std::vector<std::string>& lower_configured_bins,
+                     std::string_view lower_new_bin) {
+  if (trimmed_entry.empty()) return false;
+  const std::string lower = text::to_lower(trimmed_entry);
+  if (lower == lower_new_bin) return false;
+  for (const auto& bin : lower_configured_bins) {
+    if (lower == bin) return false;
+  }
+  return true;
+}
+
+std::u16string rewrite_path(std::u16string_view current, std::string_view new_bin,
+                            const std::vector<std::string>& configured_bins) {
+  std::vector<std::string> lower_bins;
+  lower_bins.reserve(configured_bins.size());
+  for (const auto& bin : configured_bins) lower_bins.push_back(text::to_lower(bin));
+  const std::string lower_new = text::to_lower(new_bin);
+
+  std::string buffer;
+  std::u16string updated = text::utf8_to_utf16_lossy(new_bin);
+  updated.reserve(updated.size() + current.size() + 1);
+  std::size_t start = 0;
+  while (start <= current.size()) {
+    std::size_t end = current.find(u';', start);
+    if (end == std::u16string_view::npos) end = current.size();
+    std::u16string_view entry = current.substr(start, end - start);
+    // White space is never a surrogate, so trimming unit by unit trims
+    // characters.
+    while (!entry.empty() && is_space_unit(entry.front())) entry.remove_prefix(1);
+    while (!entry.empty() && is_space_unit(entry.back())) entry.remove_suffix(1);
+    if (keep_path_entry(entry_text(entry, buffer), lower_bins, lower_new)) {
+      updated.push_back(u';');
+      updated.append(entry);
+    }
+    start = end + 1;
+  }
+  return updated;
+}
+
+Result<PreparedEnvironment> prepare_environment(EnvScope scope) {
+  auto key = open_env(scope, true);
+  if (!key) return unexpected(std::move(key).error());
+  auto stored = read_stored_path(**key, scope);
+  if (!stored) return unexpected(std::move(stored).error());
+  PreparedEnvironment env;
+  env.scope = scope;
+  env.key = std::move(*key);
+  env.path = std::move(stored->units);
+  // Keep the value's own type; a new Path is REG_EXPAND_SZ so that %VAR%
+  // references in its entries expand.
+  env.path_type = stored->type == platform::kRegNone ? platform::kRegExpandSz : stored->type;
+  return env;
+}
+
+Result<void> set_java_home(PreparedEnvironment& env, const std::string& value) {
+  auto set = env.key->set_value("JAVA_HOME", platform::kRegSz, encode_text(value));
+  if (!set) return unexpected(CoreError::registry(texts(env.scope).java_home_prefix + set.error().description));
+  return {};
+}
+
+Result<void> set_path(PreparedEnvironment& env, const std::string& new_bin,
+                      const std::vector<std::string>& configured_bins) {
+  const std::u16string updated = rewrite_path(env.path, new_bin, configured_bins);
+  auto set = env.key->set_value("Path", env.path_type, platform::reg_string_data(updated));
+  if (!set) return unexpected(CoreError::registry(texts(env.scope).path_prefix + set.error().description));
+  return {};
+}
+
+}  // namespace tarnix
