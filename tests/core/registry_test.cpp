@@ -12,10 +12,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #endif
 
 namespace tarnix {
@@ -23,16 +28,7 @@ namespace {
 
 using platform::RegRoot;
 
-std::string utf16z(std::string_view s) {
-  std::u16string w = text::utf8_to_utf16_lossy(s);
-  w.push_back(0);
-  std::string out;
-  for (char16_t c : w) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
-  }
-  return out;
-}
+std::string utf16z(std::string_view s) { return platform::reg_string_data(text::utf8_to_utf16_lossy(s)); }
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -161,6 +157,49 @@ TEST_F(RegistryTest, MissingValuesKeysAndReadOnlyKeys) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().code, platform::kErrorFileNotFound);
 }
+
+#ifndef _WIN32
+// The stand-in keeps what it read and reads the file again only when the
+// file's status changed: another writer's change must be seen even when it
+// keeps the file's size and its modification time.
+TEST_F(RegistryTest, AnotherWritersChangeIsSeen) {
+  enum class How { InPlace, Replaced };
+  for (How how : {How::InPlace, How::Replaced}) {
+    SCOPED_TRACE(how == How::InPlace ? "edited in place" : "replaced");
+    auto key = open(platform::kKeyWrite);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->set_value("Path", platform::kRegSz, utf16z("C:\\Before")).has_value());
+    // Wait until the clock that stamps files has moved past the last change,
+    // so that what is read next may be kept.
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                         (now.tv_sec < st.st_ctim.tv_sec ||
+                          (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
+      ::sched_yield();
+    }
+    auto v = key->query_value("Path");
+    ASSERT_TRUE(v.has_value());
+    ASSERT_EQ(v->data, utf16z("C:\\Before"));
+
+    // Another program changes the value, keeping the size and the
+    // modification time of the file.
+    std::stringstream content;
+    content << std::ifstream(file_).rdbuf();
+    const std::string changed = replace_all(content.str(), "C:\\\\Before", "C:\\\\Beyond");
+    ASSERT_NE(changed, content.str());
+    const std::string target = how == How::InPlace ? file_ : file_ + ".other";
+    std::ofstream(target, std::ios::trunc) << changed;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+    if (how == How::Replaced) std::filesystem::rename(target, file_);
+
+    v = key->query_value("Path");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->data, utf16z("C:\\Beyond"));
+  }
+}
+#endif
 
 TEST_F(RegistryTest, SubkeysAreListed) {
   create_key(key_ + "\\JDK");

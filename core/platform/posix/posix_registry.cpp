@@ -4,8 +4,14 @@
 // A string value whose bytes are exactly UTF-16LE text and one final NUL is
 // stored as "text"; any other value as "data", the hexadecimal form of its
 // bytes. Key and value names keep the letter case they were created with and
-// are looked up without regard to case. The file is read afresh by every call and replaced
-// whole (through a temporary file) by every write.
+// are looked up without regard to case.
+//
+// The process keeps the file's parsed content and reads the file again only
+// when its status (inode, size, change times) differs from what was read or
+// written last. Every write replaces the file whole, through a temporary file
+// and a rename, so that a crash leaves either the old or the new content.
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,25 +90,28 @@ OsError win_error(std::uint32_t code) {
     case kErrorAccessDenied: message = "Access is denied."; break;
     case kErrorInvalidData: message = "The data is invalid."; break;
   }
-  return {code, std::string(message) + " (os error " + std::to_string(code) + ")"};
+  return {code, os_error_description(message, code)};
 }
 
-std::string utf16z_bytes(const std::u16string& units) {
-  std::string bytes;
-  bytes.reserve((units.size() + 1) * 2);
-  for (char16_t c : units) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
+// True when every surrogate is one of a pair.
+bool is_valid_utf16(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u < 0xD800 || u > 0xDFFF) continue;
+    if (u > 0xDBFF || i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+    ++i;
   }
-  bytes.append(2, '\0');
-  return bytes;
+  return true;
 }
 
 json encode_value(std::uint32_t type, std::string_view data) {
-  if ((type == kRegSz || type == kRegExpandSz) && data.size() >= 2 && data.size() % 2 == 0) {
-    std::string text = text::utf16le_bytes_to_utf8(data.substr(0, data.size() - 2));
-    std::u16string units;
-    if (text::utf8_to_utf16(text, units) && utf16z_bytes(units) == data) return {{"type", type}, {"text", text}};
+  if ((type == kRegSz || type == kRegExpandSz) && data.size() >= 2 && data.size() % 2 == 0 &&
+      data[data.size() - 1] == '\0' && data[data.size() - 2] == '\0') {
+    // Exactly text and one final NUL: the units before that NUL, even NULs
+    // among them, must be valid UTF-16 to come back from the text unchanged.
+    std::u16string units = reg_string_units(data);
+    units.resize(data.size() / 2 - 1, u'\0');
+    if (is_valid_utf16(units)) return {{"type", type}, {"text", text::utf16_to_utf8(units)}};
   }
   return {{"type", type}, {"data", to_hex(data)}};
 }
@@ -113,42 +122,177 @@ bool decode_value(const json& v, RegValue& out) {
   if (v.contains("text") && v["text"].is_string()) {
     std::u16string units;
     if (!text::utf8_to_utf16(v["text"].get<std::string>(), units)) return false;
-    out.data = utf16z_bytes(units);
+    out.data = reg_string_data(units);
     return true;
   }
   return v.contains("data") && v["data"].is_string() && from_hex(v["data"].get<std::string>(), out.data);
 }
 
-class RegistryFile {
- public:
-  explicit RegistryFile(Platform& p) : platform_(p), path_(registry_file()) {}
+// The status of the file as far as telling its versions apart goes. Every
+// write through this file replaces it by a rename, so it gets a new inode.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
 
-  OsResult<json> load() {
-    if (path_.empty()) return unexpected(win_error(kErrorPathNotFound));
-    std::ifstream in(path_, std::ios::binary);
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           same(a.modified, b.modified) && same(a.changed, b.changed);
+  }
+};
+
+bool before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+OsResult<FileStamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return FileStamp{};
+    return unexpected(os_error_from_errno(errno));
+  }
+  return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Appends `s` as a JSON string. Long texts (a Path of thousands of
+// characters) are copied in runs between the characters that need escaping.
+void append_json_string(std::string& out, std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    out.push_back('\\');
+    switch (c) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case '\b': out.push_back('b'); break;
+      case '\f': out.push_back('f'); break;
+      case '\n': out.push_back('n'); break;
+      case '\r': out.push_back('r'); break;
+      case '\t': out.push_back('t'); break;
+      default:
+        out.append("u00");
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0xF]);
+    }
+  }
+  out.append(s.data() + run, s.size() - run);
+  out.push_back('"');
+}
+
+// The document as indented JSON, two spaces per level.
+void append_json(std::string& out, const json& v, int depth) {
+  const auto indent = [&](int d) { out.append(static_cast<std::size_t>(d) * 2, ' '); };
+  if (v.is_string()) {
+    append_json_string(out, v.get_ref<const std::string&>());
+  } else if (v.is_object() && !v.empty()) {
+    out += "{\n";
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) out += ",\n";
+      first = false;
+      indent(depth + 1);
+      append_json_string(out, it.key());
+      out += ": ";
+      append_json(out, *it, depth + 1);
+    }
+    out += '\n';
+    indent(depth);
+    out += '}';
+  } else if (v.is_array() && !v.empty()) {
+    out += "[\n";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ",\n";
+      indent(depth + 1);
+      append_json(out, v[i], depth + 1);
+    }
+    out += '\n';
+    indent(depth);
+    out += ']';
+  } else {
+    out += v.dump();
+  }
+}
+
+// The file's content, kept for the life of the process.
+class RegistryStore {
+ public:
+  // The content as the file holds it now. The returned document stays valid
+  // until the next call.
+  OsResult<json*> document() {
+    const std::string path = registry_file();
+    if (path.empty()) return unexpected(win_error(kErrorPathNotFound));
+    auto stamp = stamp_of(path);
+    if (!stamp) return unexpected(std::move(stamp).error());
+    const bool same = valid_ && path == path_ && *stamp == stamp_;
+    if (same && trusted_) return &doc_;
+
+    valid_ = false;
+    std::string bytes;
+    if (stamp->exists) {
+      auto read = read_bytes(path);
+      if (!read) return unexpected(std::move(read).error());
+      bytes = std::move(*read);
+    }
+    // A file whose status proves nothing is read again, but parsed again only
+    // when its content differs.
+    if (same && bytes == bytes_) {
+      remember(path, *stamp, std::move(bytes), std::move(doc_));
+      return &doc_;
+    }
+    json doc = json::object();
+    if (stamp->exists) {
+      doc = json::parse(bytes, nullptr, false);
+      if (doc.is_discarded() || !doc.is_object()) return unexpected(win_error(kErrorInvalidData));
+      if (doc.contains("keys") && !doc["keys"].is_object()) return unexpected(win_error(kErrorInvalidData));
+    }
+    remember(path, *stamp, std::move(bytes), std::move(doc));
+    return &doc_;
+  }
+
+  // Replaces the file with the document that document() returned and the
+  // caller changed. On failure the kept content is dropped, to be read again.
+  OsResult<void> save() {
+    valid_ = false;
+    std::string bytes;
+    append_json(bytes, doc_, 0);
+    if (auto written = write(path_, bytes); !written) return written;
+    auto stamp = stamp_of(path_);
+    if (!stamp) return unexpected(std::move(stamp).error());
+    remember(path_, *stamp, std::move(bytes), std::move(doc_));
+    return {};
+  }
+
+ private:
+  static OsResult<std::string> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-      if (errno == ENOENT) return json::object();
+      if (errno == ENOENT) return std::string();
       return unexpected(os_error_from_errno(errno));
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    json doc = json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return unexpected(win_error(kErrorInvalidData));
-    if (doc.contains("keys") && !doc["keys"].is_object()) return unexpected(win_error(kErrorInvalidData));
-    return doc;
+    return std::move(buffer).str();
   }
 
-  OsResult<void> save(const json& doc) {
-    if (path_.empty()) return unexpected(win_error(kErrorPathNotFound));
+  static OsResult<void> write(const std::string& path, const std::string& bytes) {
     std::error_code ec;
-    std::filesystem::path target(path_);
+    std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return unexpected(os_error_from_errno(ec.value()));
-    const std::string temp = path_ + ".tmp" + std::to_string(::getpid());
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) return unexpected(os_error_from_errno(errno));
-      out << doc.dump(2);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       out.flush();
       if (!out) {
         int err = errno;
@@ -165,12 +309,32 @@ class RegistryFile {
     return {};
   }
 
-  Platform& platform() { return platform_; }
+  void remember(const std::string& path, const FileStamp& stamp, std::string bytes, json doc) {
+    path_ = path;
+    stamp_ = stamp;
+    bytes_ = std::move(bytes);
+    doc_ = std::move(doc);
+    valid_ = true;
+    // File times come from the system's coarse clock. A file changed within
+    // the clock's current tick can change again within it and keep its
+    // status, so until that tick has passed its status proves nothing.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    trusted_ = !stamp.exists || (before(stamp.modified, now) && before(stamp.changed, now));
+  }
 
- private:
-  Platform& platform_;
   std::string path_;
+  FileStamp stamp_;
+  std::string bytes_;  // the file's content as last read or written
+  json doc_;
+  bool valid_ = false;
+  bool trusted_ = false;
 };
+
+RegistryStore& store() {
+  static RegistryStore instance;
+  return instance;
+}
 
 // The member of `object` whose name equals `name` without regard to case.
 json::iterator find_ci(json& object, std::string_view name) {
@@ -181,17 +345,23 @@ json::iterator find_ci(json& object, std::string_view name) {
   return object.end();
 }
 
+// The stored keys object of the document, or null when it has none.
+json* keys_of(json& doc) {
+  auto it = doc.find("keys");
+  return it != doc.end() && it->is_object() ? &*it : nullptr;
+}
+
 class PosixRegKey final : public RegKey {
  public:
-  PosixRegKey(Platform& p, std::string id, bool writable) : file_(p), id_(std::move(id)), writable_(writable) {}
+  PosixRegKey(std::string id, bool writable) : id_(std::move(id)), writable_(writable) {}
 
   OsResult<RegValue> query_value(std::string_view name) override {
-    auto doc = file_.load();
+    auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());
-    json& keys = (*doc)["keys"];
-    if (!keys.is_object()) return unexpected(not_found());
-    auto key = find_ci(keys, id_);
-    if (key == keys.end() || !key->is_object()) return unexpected(not_found());
+    json* keys = keys_of(**doc);
+    if (!keys) return unexpected(not_found());
+    auto key = find_ci(*keys, id_);
+    if (key == keys->end() || !key->is_object()) return unexpected(not_found());
     auto value = find_ci(*key, name);
     if (value == key->end()) return unexpected(not_found());
     RegValue out;
@@ -201,30 +371,34 @@ class PosixRegKey final : public RegKey {
 
   OsResult<void> set_value(std::string_view name, std::uint32_t type, std::string_view data) override {
     if (!writable_) return unexpected(win_error(kErrorAccessDenied));
-    auto doc = file_.load();
+    auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());
-    json& keys = (*doc)["keys"];
-    if (!keys.is_object()) keys = json::object();
-    auto key = find_ci(keys, id_);
-    if (key == keys.end()) {
-      keys[id_] = json::object();
-      key = keys.find(id_);
+    json* keys = keys_of(**doc);
+    if (!keys) {
+      (**doc)["keys"] = json::object();
+      keys = keys_of(**doc);
     }
+    auto key = find_ci(*keys, id_);
+    if (key == keys->end()) {
+      (*keys)[id_] = json::object();
+      key = keys->find(id_);
+    }
+    if (!key->is_object()) return unexpected(win_error(kErrorInvalidData));
     json entry = encode_value(type, data);
     if (auto value = find_ci(*key, name); value != key->end()) {
       *value = std::move(entry);
     } else {
       (*key)[std::string(name)] = std::move(entry);
     }
-    return file_.save(*doc);
+    return store().save();
   }
 
   OsResult<std::vector<std::string>> subkeys() override {
-    auto doc = file_.load();
+    auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());
     std::vector<std::string> ids(std::begin(kBuiltinKeys), std::end(kBuiltinKeys));
-    if (doc->contains("keys")) {
-      for (auto it = (*doc)["keys"].begin(); it != (*doc)["keys"].end(); ++it) ids.push_back(it.key());
+    if (json* keys = keys_of(**doc)) {
+      for (auto it = keys->begin(); it != keys->end(); ++it) ids.push_back(it.key());
     }
     const std::string prefix = text::to_lower(id_) + "\\";
     std::set<std::string> seen;
@@ -247,7 +421,6 @@ class PosixRegKey final : public RegKey {
  private:
   OsError not_found() { return win_error(kErrorFileNotFound); }
 
-  RegistryFile file_;
   std::string id_;
   bool writable_;
 };
@@ -280,16 +453,15 @@ OsResult<std::unique_ptr<RegKey>> PosixPlatform::open_key(RegRoot root, std::str
   std::string id = root == RegRoot::CurrentUser ? "HKCU" : "HKLM";
   if (!sub.empty()) id += "\\" + std::string(sub);
 
-  RegistryFile file(*this);
-  auto doc = file.load();
+  auto doc = store().document();
   if (!doc) return unexpected(std::move(doc).error());
-  if (!key_exists(*doc, id)) return unexpected(win_error(kErrorFileNotFound));
+  if (!key_exists(**doc, id)) return unexpected(win_error(kErrorFileNotFound));
 
   const bool write = (access & (kKeySetValue | kKeyCreateSubKey)) != 0;
   if (write && root == RegRoot::LocalMachine && !is_administrator()) {
     return unexpected(win_error(kErrorAccessDenied));
   }
-  return std::unique_ptr<RegKey>(std::make_unique<PosixRegKey>(*this, std::move(id), write));
+  return std::unique_ptr<RegKey>(std::make_unique<PosixRegKey>(std::move(id), write));
 }
 
 void PosixPlatform::broadcast_environment_change() {}
