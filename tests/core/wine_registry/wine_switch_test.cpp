@@ -254,7 +254,7 @@ TEST_F(WineSwitchTest, MachinePathThatIsNotOneTextBecomesTheWarning) {
   auto r = use_alias("java21");
   ASSERT_TRUE(r.has_value()) << error_message(r.error());
   ASSERT_TRUE(*r);
-  EXPECT_EQ(**r, system_update_warning(""));
+  EXPECT_EQ(**r, system_update_warning());
   EXPECT_EQ(get_bytes(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path"), machine_path);
   EXPECT_FALSE(get_raw(HKEY_LOCAL_MACHINE, kSystemKeyW, L"JAVA_HOME").present);
   using Pair = std::pair<std::string, std::string>;
