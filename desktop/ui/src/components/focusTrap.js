@@ -9,6 +9,16 @@ function openLayers() {
   return [...document.querySelectorAll('[data-dialog]')];
 }
 
+// The element that last took focus. A button that is disabled while its
+// action runs (Verify, say) drops focus to the page before the dialog that the
+// action opens appears; focus then returns to that button, not to nothing.
+let lastFocused = null;
+if (typeof document !== 'undefined') {
+  document.addEventListener('focusin', (e) => {
+    if (!e.target.closest?.('[data-dialog]')) lastFocused = e.target;
+  });
+}
+
 // Keeps keyboard focus inside a dialog's panel while its layer is the topmost
 // one: the panel takes focus when the dialog opens, Tab and Shift+Tab wrap
 // around its controls, and focus that lands outside is brought back. When the
@@ -19,7 +29,8 @@ export function useFocusTrap(layerRef, panelRef) {
   useLayoutEffect(() => {
     const layer = layerRef.current;
     const panel = panelRef.current;
-    const opener = document.activeElement;
+    const opener =
+      document.activeElement && document.activeElement !== document.body ? document.activeElement : lastFocused;
     const onTop = () => openLayers().at(-1) === layer;
 
     if (onTop()) panel.focus();
