@@ -3,20 +3,55 @@
 const text = (el) => (el ? el.innerText.replace(/\s+/g, ' ').trim() : null);
 const all = (selector, root = document) => [...root.querySelectorAll(selector)];
 const main = () => document.querySelector('main') || document.body;
+// The task after everything already queued: a message to ourselves.
+const nextTask = () =>
+  new Promise((r) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => r();
+    channel.port2.postMessage(0);
+  });
 // One turn of the page: the next frame, then the task after it.
-const turn = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-const pollInterval = () => new Promise((r) => setTimeout(r, 25));
+const turn = () => new Promise((r) => requestAnimationFrame(() => nextTask().then(r)));
 
-// Looks again and again until probe() gives something. The limit is
-// generous: it only ends a story in which something never appears.
-async function until(what, probe, ms = 60000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const found = probe();
-    if (found) return found;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what + ' on ' + location.hash + ': ' + text(main()));
-    await pollInterval();
-  }
+// Waits until probe() gives something, looking again after every change to
+// the page and every frame drawn. The limit is generous: it only ends a
+// story in which something never appears.
+function until(what, probe, ms = 60000) {
+  return new Promise((resolve, reject) => {
+    let done = false;
+    let observer = null;
+    let giveUp = null;
+    const finish = (settle, value) => {
+      done = true;
+      if (observer) observer.disconnect();
+      if (giveUp !== null) clearTimeout(giveUp);
+      settle(value);
+    };
+    const look = () => {
+      if (done) return;
+      let found;
+      try {
+        found = probe();
+      } catch (e) {
+        finish(reject, e);
+        return;
+      }
+      if (found) finish(resolve, found);
+    };
+    const everyFrame = () => {
+      look();
+      if (!done) requestAnimationFrame(everyFrame);
+    };
+    look();
+    if (done) return;
+    observer = new MutationObserver(look);
+    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    requestAnimationFrame(everyFrame);
+    giveUp = setTimeout(
+      () => finish(reject, new Error('timed out waiting for ' + what + ' on ' + location.hash + ': ' + text(main()))),
+      ms,
+    );
+  });
 }
 
 // A button by its visible text (exact, or a pattern) or by its tooltip.
