@@ -31,11 +31,19 @@ async function openDialog(handlers = {}) {
   await ctx.page.click('main button:has-text("Add JDK") >> nth=0');
   await ctx.page.waitForSelector('[data-testid="add-jdk-modal"]');
   const m = ctx.page.locator('[data-testid="add-jdk-modal"]');
-  return { ...ctx, m, path: m.locator('#jdk-path'), alias: m.locator('#jdk-alias'), addButton: m.locator('button:has-text("Add JDK")') };
+  return {
+    ...ctx,
+    m,
+    path: m.locator('#jdk-path'),
+    alias: m.locator('#jdk-alias'),
+    addButton: m.locator('button:has-text("Add JDK")'),
+  };
 }
 
 test('probe on blur fills the alias, then add trims and reloads the list', async () => {
-  const { page, m, path, alias, addButton, called, idle, toasts, toastCount, shot, close } = await openDialog({ add_jdk: null });
+  const { page, m, path, alias, addButton, called, idle, toasts, toastCount, shot, close } = await openDialog({
+    add_jdk: null,
+  });
   assert.equal(await path.getAttribute('placeholder'), 'C:\\Program Files\\Java\\jdk-21');
   assert.equal(await alias.getAttribute('placeholder'), 'java21');
   assert.match(await m.innerText(), /Short name used with 'tarnix use'/);
@@ -125,7 +133,9 @@ test('Browse: picked folder, cancel, failure; the last probe to finish wins', as
   const browse = m.locator('button:has-text("Browse")');
   await browse.click();
   await m.locator('[data-testid="probe-info"]').waitFor();
-  assert.deepEqual(called('plugin:dialog|open')[0].args, { options: { directory: true, title: 'Select JDK root folder' } });
+  assert.deepEqual(called('plugin:dialog|open')[0].args, {
+    options: { directory: true, title: 'Select JDK root folder' },
+  });
   assert.equal(await path.inputValue(), JDK21);
   await page.waitForFunction(() => document.querySelector('#jdk-alias').value === 'java21');
 

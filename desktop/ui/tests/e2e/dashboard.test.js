@@ -32,7 +32,9 @@ test('loading, then the healthy overview; java_home opens; screen status is its 
   assert.equal(await page.locator('[data-testid="version-output-card"] pre').textContent(), 'line one\nline two');
   assert.match(await page.locator('[data-testid="path-card"]').innerText(), /jdk-21\\bin\\java\.exe/);
   // Side by side at 1100px.
-  const [a, b] = await page.locator('[data-testid="env-grid"] > *').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+  const [a, b] = await page
+    .locator('[data-testid="env-grid"] > *')
+    .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
   assert.equal(a, b);
   await shot('dashboard-healthy');
 
@@ -58,7 +60,15 @@ test('states of the overview', async () => {
       status: STATUS_NONE,
       badge: 'Error',
       edge: 'rgb(239, 68, 68)',
-      has: [/App is not running as Administrator/, /No version selected/, /Not set/, /Not found in this session/, /Open a new terminal to pick up env changes/, /No Java version selected/, /Go to Versions to add JDKs, or use Scan to auto-discover, then click Use\./],
+      has: [
+        /App is not running as Administrator/,
+        /No version selected/,
+        /Not set/,
+        /Not found in this session/,
+        /Open a new terminal to pick up env changes/,
+        /No Java version selected/,
+        /Go to Versions to add JDKs, or use Scan to auto-discover, then click Use\./,
+      ],
       not: [/Open$/m],
     },
     {
@@ -140,12 +150,16 @@ test('failures: the status call and opening the folder', async () => {
 test('narrow viewport stacks the two cards', async () => {
   const { page, close } = await open({ route: '/', viewport: { width: 1000, height: 700 } });
   await page.waitForSelector('[data-testid="env-grid"]');
-  const [a, b] = await page.locator('[data-testid="env-grid"] > *').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+  const [a, b] = await page
+    .locator('[data-testid="env-grid"] > *')
+    .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
   assert.equal(a, b, 'the breakpoint follows the viewport, not the main area');
   await close();
   const narrow = await open({ route: '/', viewport: { width: 700, height: 700 } });
   await narrow.page.waitForSelector('[data-testid="env-grid"]');
-  const [c, d] = await narrow.page.locator('[data-testid="env-grid"] > *').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+  const [c, d] = await narrow.page
+    .locator('[data-testid="env-grid"] > *')
+    .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
   assert.ok(d > c);
   await narrow.close();
 });

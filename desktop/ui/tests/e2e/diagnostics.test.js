@@ -20,10 +20,15 @@ test('first run, counts, rows and expanding', async () => {
   const first = later();
   const { page, called, shot, close } = await open({
     route: '/doctor',
-    handlers: { run_diagnostics: (_, n) => (n === 1 ? first : { checks: REPORT.checks.filter((c) => c.status === 'Ok') }) },
+    handlers: {
+      run_diagnostics: (_, n) => (n === 1 ? first : { checks: REPORT.checks.filter((c) => c.status === 'Ok') }),
+    },
   });
   await page.waitForSelector('[data-testid="doctor-ready"]');
-  assert.match(await page.locator('[data-testid="doctor-ready"]').innerText(), /Ready to diagnose\s+Click "Run Diagnostics" to check your Java environment health\./);
+  assert.match(
+    await page.locator('[data-testid="doctor-ready"]').innerText(),
+    /Ready to diagnose\s+Click "Run Diagnostics" to check your Java environment health\./,
+  );
   assert.equal(called('run_diagnostics').length, 0);
   await page.locator('[data-testid="doctor-ready"] button').click();
   await page.waitForSelector('[data-testid="checks-loading"]');
@@ -36,10 +41,21 @@ test('first run, counts, rows and expanding', async () => {
   await page.waitForSelector('[data-check]');
   assert.deepEqual(await summary(page), ['2 Passed', '1 Warnings', '1 Errors']);
   const ok = await styleOf(page.locator('[data-summary="ok"]'), ['background-color', 'border-top-color', 'color']);
-  assert.deepEqual(ok, { 'background-color': 'rgb(236, 253, 245)', 'border-top-color': 'rgb(167, 243, 208)', color: 'rgb(4, 120, 87)' });
+  assert.deepEqual(ok, {
+    'background-color': 'rgb(236, 253, 245)',
+    'border-top-color': 'rgb(167, 243, 208)',
+    color: 'rgb(4, 120, 87)',
+  });
   assert.equal(await page.locator('main button:has-text("Re-run")').count(), 1);
-  assert.deepEqual(await page.locator('[data-check]').evaluateAll((els) => els.map((e) => e.dataset.check)), REPORT.checks.map((c) => c.name));
-  const edge = await styleOf(page.locator('[data-check="java in PATH"]'), ['border-left-width', 'border-left-color', 'cursor']);
+  assert.deepEqual(
+    await page.locator('[data-check]').evaluateAll((els) => els.map((e) => e.dataset.check)),
+    REPORT.checks.map((c) => c.name),
+  );
+  const edge = await styleOf(page.locator('[data-check="java in PATH"]'), [
+    'border-left-width',
+    'border-left-color',
+    'cursor',
+  ]);
   assert.deepEqual(edge, { 'border-left-width': '4px', 'border-left-color': 'rgb(239, 68, 68)', cursor: 'pointer' });
 
   // Rows with a suggestion expand and collapse, two at a time; others do nothing.

@@ -33,7 +33,10 @@ test('scan: ready, scanning, result rows; single add and add all new', async () 
     },
   });
   await page.waitForSelector('[data-testid="scan-ready"]');
-  assert.match(await page.locator('[data-testid="scan-ready"]').innerText(), /Ready to scan\s+Click "Scan Now" to find all JDKs installed on this machine\./);
+  assert.match(
+    await page.locator('[data-testid="scan-ready"]').innerText(),
+    /Ready to scan\s+Click "Scan Now" to find all JDKs installed on this machine\./,
+  );
   assert.equal(called('scan_jdks').length, 0, 'nothing is scanned at open');
   await page.click('button:has-text("Scan Now")');
   await page.waitForSelector('button:has-text("Scanning…")');
@@ -42,8 +45,14 @@ test('scan: ready, scanning, result rows; single add and add all new', async () 
   scan.resolve({ found: FOUND });
   await page.waitForSelector('[data-testid="scan-result"]');
   assert.equal(await line(page), 'Found 4 JDKs (3 new)');
-  assert.deepEqual(await page.locator('[data-found]').evaluateAll((els) => els.map((e) => e.dataset.found)), FOUND.map((f) => f.path));
-  assert.match(await row(page, 'C:\\jdk-21').innerText(), /C:\\jdk-21\s+Suggested alias: java21\s+Eclipse Adoptium 21\.0\.2/);
+  assert.deepEqual(
+    await page.locator('[data-found]').evaluateAll((els) => els.map((e) => e.dataset.found)),
+    FOUND.map((f) => f.path),
+  );
+  assert.match(
+    await row(page, 'C:\\jdk-21').innerText(),
+    /C:\\jdk-21\s+Suggested alias: java21\s+Eclipse Adoptium 21\.0\.2/,
+  );
   assert.equal((await row(page, 'C:\\jdk-bare').innerText()).includes('Adoptium'), false);
   const done = row(page, 'C:\\jdk-11');
   assert.match(await done.innerText(), /Already configured/);
@@ -89,7 +98,10 @@ test('scan finds nothing, all configured, failures, rescans and revisits', async
   await toast('No JDKs found in common install locations.', 'info');
   await page.waitForSelector('[data-testid="found-line"]');
   assert.equal(await line(page), 'Found 0 JDKs');
-  assert.match(await page.locator('[data-testid="scan-result"]').innerText(), /No JDKs found\s+Try adding a JDK manually using the Versions page\./);
+  assert.match(
+    await page.locator('[data-testid="scan-result"]').innerText(),
+    /No JDKs found\s+Try adding a JDK manually using the Versions page\./,
+  );
   assert.equal(await page.locator('button:has-text("Add All New")').count(), 0);
 
   await scanNow();

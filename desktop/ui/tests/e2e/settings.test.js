@@ -40,7 +40,10 @@ test('start-up load: placeholders, then paths; the three opens', async () => {
   await page.click('button:has-text("Open Config File")');
   await page.click('button:has-text("Open Config Folder")');
   await waitFor(() => called('plugin:shell|open').length === 3);
-  assert.deepEqual(called('plugin:shell|open').map((c) => c.args), [{ path: DIR }, { path: CONFIG }, { path: DIR }]);
+  assert.deepEqual(
+    called('plugin:shell|open').map((c) => c.args),
+    [{ path: DIR }, { path: CONFIG }, { path: DIR }],
+  );
   await close();
 });
 
@@ -68,14 +71,24 @@ test('start-up failure and not elevated; failed open', async () => {
   });
   await second.page.waitForSelector('[data-testid="config-path"]');
   const notice = second.page.locator('main [data-notice]');
-  assert.match(await notice.innerText(), /Tarnix Desk can still update your user environment, but system-wide HKLM JAVA_HOME and PATH changes require reopening the app as Administrator\./);
-  const first = await second.page.evaluate(() => document.querySelector('main .space-y-6 > :nth-child(2)').hasAttribute('data-notice'));
+  assert.match(
+    await notice.innerText(),
+    /Tarnix Desk can still update your user environment, but system-wide HKLM JAVA_HOME and PATH changes require reopening the app as Administrator\./,
+  );
+  const first = await second.page.evaluate(() =>
+    document.querySelector('main .space-y-6 > :nth-child(2)').hasAttribute('data-notice'),
+  );
   assert.ok(first, 'the notice stands first');
   await second.close();
 });
 
 test('import JAVA_HOME: none, success, duplicate, failure', async () => {
-  const proposals = [null, ['java21', 'C:\\jdk21'], ['java21', 'C:\\jdk21'], fail('Environment variable JAVA_HOME unreadable')];
+  const proposals = [
+    null,
+    ['java21', 'C:\\jdk21'],
+    ['java21', 'C:\\jdk21'],
+    fail('Environment variable JAVA_HOME unreadable'),
+  ];
   const pendingAdd = later();
   const adds = [pendingAdd, fail("Alias 'java21' already exists")];
   const { page, called, settled, toasts, toast, toastCount, close } = await open({

@@ -7,7 +7,10 @@ const { open, state } = suite({ before, after });
 test('document, mount and fallback fonts', async () => {
   // Drawn although the font service cannot be reached.
   const { page, blocked, shot, close } = await open({ route: '/' });
-  assert.ok(blocked.some((url) => url.startsWith('https://fonts.googleapis.com/')), blocked.join(' '));
+  assert.ok(
+    blocked.some((url) => url.startsWith('https://fonts.googleapis.com/')),
+    blocked.join(' '),
+  );
   assert.equal(await page.title(), 'Tarnix Desk');
   assert.equal(await page.getAttribute('html', 'lang'), 'en');
   const doc = await (await fetch(`${state.origin}/index.html`)).text();
@@ -86,7 +89,10 @@ test('polling: at open, every 15 s and on refresh; late and failed replies', asy
   await clockTo(at(1) - 1);
   assert.equal(called('get_env_status').length, 1, 'not before 15 s');
   await clockTo(at(1));
-  assert.deepEqual(called('get_env_status').map((c) => c.at), [at(0), at(1)]);
+  assert.deepEqual(
+    called('get_env_status').map((c) => c.at),
+    [at(0), at(1)],
+  );
   await settled('get_env_status', 2);
   assert.equal(await page.locator('header button').isDisabled(), false);
   assert.equal(await page.locator('header [data-badge]').textContent(), 'Healthy');
@@ -172,7 +178,11 @@ test('fixed sizes and colours of the shell', async () => {
   const header = await page.locator('[data-testid="header"]').boundingBox();
   assert.equal(header.height, 56);
   assert.equal(header.x, 240);
-  const current = await styleOf(page.locator('nav a[aria-current="page"]'), ['color', 'background-color', 'box-shadow']);
+  const current = await styleOf(page.locator('nav a[aria-current="page"]'), [
+    'color',
+    'background-color',
+    'box-shadow',
+  ]);
   assert.equal(current.color, 'rgb(255, 255, 255)');
   assert.equal(current['background-color'], 'rgba(255, 255, 255, 0.12)');
   assert.match(current['box-shadow'], /rgba\(255, 255, 255, 0\.08\) 0px 1px 0px 0px inset/);
@@ -180,14 +190,24 @@ test('fixed sizes and colours of the shell', async () => {
   assert.equal(other.color, 'rgba(255, 255, 255, 0.56)');
   const sb = await styleOf(page.locator('[data-testid="sidebar"]'), ['background-image']);
   assert.equal(sb['background-image'], 'linear-gradient(rgb(15, 23, 42) 0%, rgb(19, 32, 51) 100%)');
-  const badge = await styleOf(page.locator('header [data-badge="ok"]'), ['color', 'background-color', 'border-color', 'border-top-width']);
+  const badge = await styleOf(page.locator('header [data-badge="ok"]'), [
+    'color',
+    'background-color',
+    'border-color',
+    'border-top-width',
+  ]);
   assert.deepEqual(badge, {
     color: 'rgb(6, 95, 70)',
     'background-color': 'rgba(236, 253, 245, 0.9)',
     'border-color': 'rgba(167, 243, 208, 0.7)',
     'border-top-width': '1px',
   });
-  const card = await styleOf(page.locator('[data-testid="path-card"]'), ['background-color', 'border-top-color', 'border-radius', 'padding-top']);
+  const card = await styleOf(page.locator('[data-testid="path-card"]'), [
+    'background-color',
+    'border-top-color',
+    'border-radius',
+    'padding-top',
+  ]);
   assert.deepEqual(card, {
     'background-color': 'rgba(248, 245, 239, 0.88)',
     'border-top-color': 'rgba(22, 32, 43, 0.08)',
@@ -218,14 +238,24 @@ test('toasts stack newest last and leave after 4 s or at once when closed', asyn
   await toast('load failed 3');
   assert.deepEqual(await onScreen(), ['load failed 1', 'load failed 2', 'load failed 3']);
   await animationsDone(page.locator('[data-toast]'));
-  const boxes = await page.locator('[data-toast]').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().bottom));
+  const boxes = await page
+    .locator('[data-toast]')
+    .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().bottom));
   assert.ok(boxes[0] < boxes[1] && boxes[1] < boxes[2]);
   const last = await page.locator('[data-toast]').last().boundingBox();
   assert.equal(Math.round(1100 - (last.x + last.width)), 16);
   assert.equal(Math.round(700 - (last.y + last.height)), 16);
   assert.equal(last.width, 320);
-  const edge = await styleOf(page.locator('[data-toast]'), ['border-left-width', 'border-left-color', 'animation-duration']);
-  assert.deepEqual(edge, { 'border-left-width': '4px', 'border-left-color': 'rgb(239, 68, 68)', 'animation-duration': '0.2s' });
+  const edge = await styleOf(page.locator('[data-toast]'), [
+    'border-left-width',
+    'border-left-color',
+    'animation-duration',
+  ]);
+  assert.deepEqual(edge, {
+    'border-left-width': '4px',
+    'border-left-color': 'rgb(239, 68, 68)',
+    'animation-duration': '0.2s',
+  });
 
   // Closed early: gone at once.
   const closedAt = await now();
@@ -245,6 +275,9 @@ test('toasts stack newest last and leave after 4 s or at once when closed', asyn
   await clockTo(three.shownAt + 4000);
   assert.deepEqual(await onScreen(), []);
   const log = await toastLog();
-  assert.deepEqual(log.map((t) => t.leftAt - t.shownAt), [4000, closedAt - two.shownAt, 4000]);
+  assert.deepEqual(
+    log.map((t) => t.leftAt - t.shownAt),
+    [4000, closedAt - two.shownAt, 4000],
+  );
   await close();
 });

@@ -32,7 +32,10 @@ test('loading, empty and listed states', async () => {
   assert.ok(await page.locator('[data-testid="reload"]').isDisabled());
   first.resolve([]);
   await page.waitForSelector('[data-testid="versions-empty"]');
-  assert.match(await page.locator('[data-testid="versions-empty"]').innerText(), /No JDKs configured\s+Add a JDK path manually or use Scan to auto-discover/);
+  assert.match(
+    await page.locator('[data-testid="versions-empty"]').innerText(),
+    /No JDKs configured\s+Add a JDK path manually or use Scan to auto-discover/,
+  );
   await shot('versions-empty');
 
   reply = [LIST[0]];
@@ -42,16 +45,26 @@ test('loading, empty and listed states', async () => {
   await page.click('[data-testid="reload"]');
   await page.waitForSelector('text=3 JDKs configured');
   assert.equal(called('list_versions').length, 3);
-  assert.deepEqual(await page.locator('[data-row]').evaluateAll((els) => els.map((e) => e.dataset.row)), ['java17', 'java21', 'bare']);
+  assert.deepEqual(await page.locator('[data-row]').evaluateAll((els) => els.map((e) => e.dataset.row)), [
+    'java17',
+    'java21',
+    'bare',
+  ]);
 
   // The current entry: ring, brand dot, both badges, no Use.
   const current = row(page, 'java21');
   assert.match(await current.innerText(), /Current\s+Invalid path/);
   assert.equal(await current.locator('button:has-text("Use")').count(), 0);
-  assert.equal((await styleOf(current.locator('[data-dot]'), ['background-color']))['background-color'], 'rgb(13, 122, 104)');
+  assert.equal(
+    (await styleOf(current.locator('[data-dot]'), ['background-color']))['background-color'],
+    'rgb(13, 122, 104)',
+  );
   assert.match((await styleOf(current, ['box-shadow']))['box-shadow'], /rgb\(13, 122, 104\) 0px 0px 0px 3px/);
   // Other rows: grey dot, version and vendor; the bare one shows only its alias.
-  assert.equal((await styleOf(row(page, 'java17').locator('[data-dot]'), ['background-color']))['background-color'], 'rgb(203, 213, 225)');
+  assert.equal(
+    (await styleOf(row(page, 'java17').locator('[data-dot]'), ['background-color']))['background-color'],
+    'rgb(203, 213, 225)',
+  );
   assert.match(await row(page, 'java17').innerText(), /java17\s+Java 17\.0\.9\s+Eclipse Adoptium/);
   assert.equal((await row(page, 'bare').locator('.flex-wrap').innerText()).trim(), 'bare');
   await shot('versions-list');
@@ -101,7 +114,12 @@ test('Use: success, warning, failure and the busy row', async () => {
 
 test('Verify: the result dialog and its states', async () => {
   const results = [
-    { alias: 'java17', java_version_output: 'openjdk 17\nline 2', javac_version_output: 'javac 17.0.9', path_valid: true },
+    {
+      alias: 'java17',
+      java_version_output: 'openjdk 17\nline 2',
+      javac_version_output: 'javac 17.0.9',
+      path_valid: true,
+    },
     { alias: 'java17', java_version_output: null, javac_version_output: null, path_valid: false },
     { alias: 'java17', java_version_output: null, javac_version_output: 'javac 17', path_valid: true },
     fail('JDK path no longer valid'),
@@ -115,7 +133,10 @@ test('Verify: the result dialog and its states', async () => {
   await verify();
   await modal.waitFor();
   assert.deepEqual(called('verify_jdk')[0].args, { alias: 'java17' });
-  assert.match(await modal.innerText(), /Verify: java17\s+Path is valid\s+java -version:\s+openjdk 17\nline 2\s+javac -version:\s+javac 17\.0\.9/);
+  assert.match(
+    await modal.innerText(),
+    /Verify: java17\s+Path is valid\s+java -version:\s+openjdk 17\nline 2\s+javac -version:\s+javac 17\.0\.9/,
+  );
   await shot('versions-verify');
   await modal.locator('button:has-text("Close")').click();
   assert.equal(await modal.count(), 0);
@@ -151,7 +172,10 @@ test('Remove: confirmation, cancel, failure keeps the dialog, success reloads', 
   const dialog = page.locator('[data-testid="confirm-dialog"]');
   await row(page, 'bare').locator('[data-remove]').click();
   await dialog.waitFor();
-  assert.match(await dialog.innerText(), /Remove bare\?\s+This removes the alias from Tarnix Desk config\. It does not uninstall the JDK from your system\.\s+Cancel\s+Remove/);
+  assert.match(
+    await dialog.innerText(),
+    /Remove bare\?\s+This removes the alias from Tarnix Desk config\. It does not uninstall the JDK from your system\.\s+Cancel\s+Remove/,
+  );
   const confirm = await styleOf(dialog.locator('button:has-text("Remove")'), ['background-color', 'color']);
   assert.deepEqual(confirm, { 'background-color': 'rgb(220, 38, 38)', color: 'rgb(255, 255, 255)' });
   await shot('versions-confirm');
@@ -170,7 +194,10 @@ test('Remove: confirmation, cancel, failure keeps the dialog, success reloads', 
   assert.match(await dialog.innerText(), /Remove bare\?/);
   await dialog.locator('button:has-text("Remove")').click();
   await toastCount(1, 'success');
-  assert.deepEqual(called('remove_jdk').map((c) => c.args), [{ alias: 'bare' }, { alias: 'bare' }]);
+  assert.deepEqual(
+    called('remove_jdk').map((c) => c.args),
+    [{ alias: 'bare' }, { alias: 'bare' }],
+  );
   assert.deepEqual(await toasts(), ['Failed to write config: disk full', 'Removed bare']);
   assert.equal(await dialog.count(), 0);
   await waitFor(() => called('list_versions').length === 2);
