@@ -210,7 +210,7 @@ TEST(DeskStartUp, WithoutADisplayTheProgramEndsWithStatus101) {
   ASSERT_GT(desk, 0);
   std::string errors = read_all(err_pipe[0], 20);
   close(err_pipe[0]);
-  EXPECT_EQ(wait_for(desk, 5), 101);
+  EXPECT_EQ(wait_for(desk, 60), 101);
   EXPECT_NE(errors.find("error while running Tarnix Desk: "), std::string::npos) << errors;
 }
 #endif

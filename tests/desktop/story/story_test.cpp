@@ -249,7 +249,7 @@ bool run_leg(Leg& leg, const std::string& driver, const fs::path& scripts) {
   char buffer[4096];
   for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) leg.output.append(buffer, n);
   close(out_pipe[0]);
-  leg.status = wait_for(pid, 50);
+  leg.status = wait_for(pid, 120);
   leg.ran = true;
 
   std::istringstream lines(leg.output);

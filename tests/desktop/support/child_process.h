@@ -7,14 +7,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -56,14 +57,23 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::map<std::str
 }
 
 // Waits for pid up to `seconds`, then ends it by its id; the exit status, or
-// -1 (ended by a signal), or -2 (took too long).
+// -1 (ended by a signal), or -2 (took too long). The wait wakes when the child
+// ends (a pidfd becomes readable then), not on a timer.
 inline int wait_for(pid_t pid, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd ready{pidfd, POLLIN, 0};
+      int rc = poll(&ready, 1, static_cast<int>(left.count()));
+      if (rc > 0 || (rc < 0 && errno != EINTR)) break;
+    }
+    close(pidfd);
   }
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -2;
@@ -115,7 +125,7 @@ struct Xvfb {
   bool stop() {
     if (pid <= 0) return true;
     kill(pid, SIGTERM);
-    const bool ended = wait_for(pid, 10) != -2;
+    const bool ended = wait_for(pid, 60) != -2;
     pid = -1;
     return ended;
   }

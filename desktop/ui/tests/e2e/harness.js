@@ -89,7 +89,13 @@ async function answer(handler, args, n) {
 // the page's times of showing and leaving).
 const PAGE_SCRIPT = () => {
   const nextFrame = window.requestAnimationFrame.bind(window);
-  const nextTask = window.setTimeout.bind(window);
+  // The task after everything already queued: a message to ourselves (a
+  // faked clock does not hold messages back).
+  const nextTask = (r) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => r();
+    channel.port2.postMessage(0);
+  };
   const calls = [];
   const toasts = [];
   window.__harness = {
@@ -99,7 +105,7 @@ const PAGE_SCRIPT = () => {
     // page was doing when this was asked for (replies that arrived, renders,
     // effects) is done. Uses the real timers, also under a faked clock.
     async idle() {
-      for (let i = 0; i < 3; i++) await new Promise((r) => nextFrame(() => nextTask(r, 0)));
+      for (let i = 0; i < 3; i++) await new Promise((r) => nextFrame(() => nextTask(r)));
     },
   };
   window.__TARNIX__ = {
@@ -186,6 +192,7 @@ export function suite({ before, after }) {
     await context.exposeFunction('__tarnixHost', async (cmd, args, at) => {
       calls.push({ cmd, args, at });
       counts[cmd] = (counts[cmd] || 0) + 1;
+      recorded();
       if (!(cmd in h)) return { err: `command ${cmd} not found` };
       return answer(h[cmd], args, counts[cmd]);
     });
@@ -291,11 +298,27 @@ export function animationsDone(locator) {
   );
 }
 
-// Waits until a condition on the recorded calls holds.
-export async function waitFor(fn, timeout = WAIT_MS) {
-  const start = Date.now();
-  while (!fn()) {
-    if (Date.now() - start > timeout) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 10));
-  }
+// Conditions waiting for the scripted bridge to record another call.
+const waiting = new Set();
+const recorded = () => {
+  for (const check of [...waiting]) check();
+};
+
+// Waits until a condition on the recorded calls holds: it is checked now and
+// again after every call the scripted bridge records.
+export function waitFor(fn, timeout = WAIT_MS) {
+  return new Promise((resolve, reject) => {
+    const check = () => {
+      if (!fn()) return;
+      waiting.delete(check);
+      clearTimeout(giveUp);
+      resolve();
+    };
+    const giveUp = setTimeout(() => {
+      waiting.delete(check);
+      reject(new Error('condition not met in time'));
+    }, timeout);
+    waiting.add(check);
+    check();
+  });
 }
