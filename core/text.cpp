@@ -65,6 +65,23 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& c, bool& ok)
   return len;
 }
 
+// Walks `s` one character at a time, calling step(i, n, c, ok) for the
+// character (or maximal invalid sequence, `ok` false) of `n` bytes at `i`,
+// until step returns false. Returns where the walk stopped: s.size() when it
+// went through the whole text.
+template <typename Step>
+std::size_t walk(std::string_view s, Step step) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    if (!step(i, n, c, ok)) break;
+    i += n;
+  }
+  return i;
+}
+
 char32_t simple_lower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   const auto* end = std::end(kLowerTable);
@@ -97,23 +114,18 @@ bool is_cased(char32_t c) {
 
 std::vector<char32_t> decode_all(std::string_view s, std::vector<bool>& valid) {
   std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(s, i, c, ok);
+  walk(s, [&](std::size_t i, std::size_t n, char32_t c, bool ok) {
     if (ok) {
       out.push_back(c);
       valid.push_back(true);
-      i += n;
     } else {
       for (std::size_t k = 0; k < n; ++k) {
         out.push_back(static_cast<unsigned char>(s[i + k]));
         valid.push_back(false);
       }
-      i += n;
     }
-  }
+    return true;
+  });
   return out;
 }
 
@@ -189,14 +201,8 @@ bool is_unicode_space(char32_t c) {
 
 std::string_view trim(std::string_view s) {
   // From the front.
-  std::size_t start = 0;
-  while (start < s.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(s, start, c, ok);
-    if (!ok || !is_unicode_space(c)) break;
-    start += n;
-  }
+  const std::size_t start =
+      walk(s, [](std::size_t, std::size_t, char32_t c, bool ok) { return ok && is_unicode_space(c); });
   // From the back: find the start of each last character.
   std::size_t end = s.size();
   while (end > start) {
@@ -217,15 +223,7 @@ std::string_view trim_trailing_separators(std::string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(s, i, c, ok);
-    if (!ok) return false;
-    i += n;
-  }
-  return true;
+  return walk(s, [](std::size_t, std::size_t, char32_t, bool ok) { return ok; }) == s.size();
 }
 
 bool is_valid_utf16(std::u16string_view s) {
@@ -244,17 +242,13 @@ bool is_valid_utf16(std::u16string_view s) {
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(bytes, i, c, ok);
+  walk(bytes, [&](std::size_t i, std::size_t n, char32_t, bool ok) {
     if (ok)
       out.append(bytes.substr(i, n));
     else
       append_utf8(out, kReplacement);
-    i += n;
-  }
+    return true;
+  });
   return out;
 }
 
@@ -280,15 +274,17 @@ std::string utf16_to_utf8(const std::u16string& s) {
   return out;
 }
 
-std::string utf16le_bytes_to_utf8(std::string_view bytes) {
+std::u16string utf16le_units(std::string_view bytes) {
   std::u16string units;
   units.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   }
-  return utf16_to_utf8(units);
+  return units;
 }
+
+std::string utf16le_bytes_to_utf8(std::string_view bytes) { return utf16_to_utf8(utf16le_units(bytes)); }
 
 namespace {
 void append_utf16(std::u16string& out, char32_t c) {
@@ -304,28 +300,18 @@ void append_utf16(std::u16string& out, char32_t c) {
 
 bool utf8_to_utf16(std::string_view s, std::u16string& out) {
   out.clear();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(s, i, c, ok);
-    if (!ok) return false;
-    append_utf16(out, c);
-    i += n;
-  }
-  return true;
+  return walk(s, [&](std::size_t, std::size_t, char32_t c, bool ok) {
+           if (ok) append_utf16(out, c);
+           return ok;
+         }) == s.size();
 }
 
 std::u16string utf8_to_utf16_lossy(std::string_view s) {
   std::u16string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = 0;
-    bool ok = true;
-    const std::size_t n = decode_one(s, i, c, ok);
+  walk(s, [&](std::size_t, std::size_t, char32_t c, bool ok) {
     append_utf16(out, ok ? c : kReplacement);
-    i += n;
-  }
+    return true;
+  });
   return out;
 }
 

@@ -35,6 +35,9 @@ std::string utf8_lossy(std::string_view bytes);
 std::string utf16_to_utf8(const std::u16string& s);
 std::string utf16le_bytes_to_utf8(std::string_view bytes);
 
+// The UTF-16 units that little-endian bytes hold; a final odd byte is ignored.
+std::u16string utf16le_units(std::string_view bytes);
+
 // UTF-8 to UTF-16 units. Returns false (and leaves `out` unspecified) when the
 // input is not valid UTF-8.
 bool utf8_to_utf16(std::string_view s, std::u16string& out);

@@ -33,13 +33,20 @@ Expected<std::string, std::string> read_text(const Value& v) {
   return unexpected(type_error(v, "a string"));
 }
 
+// The tuple form of a struct: an array of exactly `n` elements. Empty when
+// `v` has that length, else the error.
+std::string tuple_length_error(const Value& v, std::size_t n, std::string_view expected) {
+  const auto& el = v.elements;
+  if (el.size() < n) return json::describe(json::invalid_length(el.size(), expected), v.pos);
+  if (el.size() > n) return json::describe("trailing characters", el[n].pos);
+  return {};
+}
+
 Expected<JdkEntry, std::string> read_entry(const Value& v) {
   JdkEntry e;
   if (v.type == Type::Array) {
+    if (auto err = tuple_length_error(v, 3, "struct JdkEntry with 3 elements"); !err.empty()) return unexpected(err);
     const auto& el = v.elements;
-    if (el.size() < 3)
-      return unexpected(json::describe(json::invalid_length(el.size(), "struct JdkEntry with 3 elements"), v.pos));
-    if (el.size() > 3) return unexpected(json::describe("trailing characters", el[3].pos));
     auto path = read_text(el[0]);
     if (!path) return unexpected(path.error());
     auto ver = read_optional_text(el[1]);
@@ -90,10 +97,8 @@ Expected<std::unordered_map<std::string, JdkEntry>, std::string> read_versions(c
 Expected<Config, std::string> read_config(const Value& v) {
   Config c;
   if (v.type == Type::Array) {
+    if (auto err = tuple_length_error(v, 2, "struct Config with 2 elements"); !err.empty()) return unexpected(err);
     const auto& el = v.elements;
-    if (el.size() < 2)
-      return unexpected(json::describe(json::invalid_length(el.size(), "struct Config with 2 elements"), v.pos));
-    if (el.size() > 2) return unexpected(json::describe("trailing characters", el[2].pos));
     auto cur = read_optional_text(el[0]);
     if (!cur) return unexpected(cur.error());
     auto versions = read_versions(el[1]);
@@ -346,6 +351,18 @@ Result<Config> load_config() {
   auto loaded = load(platform::current(), *path);
   if (!loaded) return unexpected(std::move(loaded).error());
   return std::move(loaded->config);
+}
+
+Result<JdkEntry> stored_entry(const Config& config, const std::string& alias) {
+  auto it = config.versions.find(alias);
+  if (it == config.versions.end()) return unexpected(CoreError::alias_not_found(alias));
+  return it->second;
+}
+
+Result<JdkEntry> load_entry(const std::string& alias) {
+  auto config = load_config();
+  if (!config) return unexpected(std::move(config).error());
+  return stored_entry(*config, alias);
 }
 
 Result<void> save_config(const Config& config) {

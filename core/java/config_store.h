@@ -17,6 +17,11 @@ Result<std::string> config_path();
 Result<Config> load_config();
 Result<void> save_config(const Config& config);
 
+// The entry stored under `alias`; AliasNotFound when there is none.
+Result<JdkEntry> stored_entry(const Config& config, const std::string& alias);
+// The same, from the current configuration.
+Result<JdkEntry> load_entry(const std::string& alias);
+
 Result<Config> add_entry(const std::string& alias, JdkEntry entry);
 Result<Config> set_current_alias(const std::string& alias);
 Result<Config> remove_entry(const std::string& alias);

@@ -30,11 +30,8 @@ std::string system_update_warning() {
 bool is_administrator() { return platform::current().is_administrator(); }
 
 Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::vector<std::string>& configured_bins) {
-  // Path entries are separated by ';': a folder holding one would become
-  // several entries, so it is refused before anything is written.
-  if (jdk_dir.find(';') != std::string::npos) {
-    return unexpected(CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + jdk_dir));
-  }
+  // Refused before anything is written.
+  if (auto ok = refuse_path_separator(jdk_dir); !ok) return unexpected(ok.error());
   const std::string new_bin = jdk_dir + "\\bin";
 
   // Both keys are opened and both Paths read and checked before anything is
@@ -63,12 +60,12 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
 Result<std::optional<std::string>> use_alias(const std::string& alias) {
   auto config = load_config();
   if (!config) return unexpected(std::move(config).error());
-  auto it = config->versions.find(alias);
-  if (it == config->versions.end()) return unexpected(CoreError::alias_not_found(alias));
-  if (auto ok = check_switchable_folder(it->second.path); !ok) return unexpected(ok.error());
-  if (auto ok = check_jdk_root(it->second.path); !ok) return unexpected(ok.error());
+  auto entry = stored_entry(*config, alias);
+  if (!entry) return unexpected(std::move(entry).error());
+  if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
+  if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
 
-  auto outcome = apply_environment(it->second.path, collect_bin_dirs(*config));
+  auto outcome = apply_environment(entry->path, collect_bin_dirs(*config));
   if (!outcome) return unexpected(std::move(outcome).error());
 
   if (auto saved = set_current_alias(alias); !saved) return unexpected(std::move(saved).error());

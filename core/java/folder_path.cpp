@@ -4,17 +4,12 @@
 #include "core/text.h"
 
 namespace tarnix {
-namespace {
 
-// Path entries are separated by ';': a folder holding one would become
-// several entries.
 Result<void> refuse_path_separator(std::string_view path) {
   if (path.find(';') == std::string_view::npos) return {};
   return unexpected(
       CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + std::string(path)));
 }
-
-}  // namespace
 
 Result<std::string> storable_folder(std::string_view path) {
   auto full = platform::current().full_path(path);

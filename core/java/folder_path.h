@@ -19,6 +19,10 @@ Result<std::string> storable_folder(std::string_view path);
 // holds ';'. Nothing is read from the file system.
 Result<void> check_switchable_folder(std::string_view path);
 
+// Refuses, with InvalidJdkPath, a folder that holds ';': Path entries are
+// separated by ';', so such a folder would become several entries.
+Result<void> refuse_path_separator(std::string_view path);
+
 // The key under which two paths name the same folder: lower-cased, with '/'
 // read as '\\'. Trailing separators are kept.
 std::string folder_key(std::string_view path);

@@ -204,69 +204,67 @@ class Parser {
     }
   }
 
-  std::string array(Value& v, int depth) {
-    advance();  // [
+  // Past the opening bracket of a list or an object that `close` ends: sets
+  // `done` when it is empty.
+  std::string open(char close, const char* eof_text, bool& done) {
+    advance();
     skip_ws();
-    if (eof()) return eof_error("EOF while parsing a list");
-    if (peek() == ']') {
+    if (eof()) return eof_error(eof_text);
+    done = peek() == close;
+    if (done) advance();
+    return {};
+  }
+
+  // After an element of a list or a member of an object: a ',' leads to the
+  // next one, `close` ends them (sets `done`).
+  std::string next(char close, const char* eof_text, const char* expected, bool& done) {
+    skip_ws();
+    if (eof()) return eof_error(eof_text);
+    done = peek() == close;
+    if (done) {
       advance();
       return {};
     }
-    while (true) {
+    if (peek() != ',') return fail(expected);
+    advance();
+    skip_ws();
+    if (!eof() && peek() == close) return fail("trailing comma");
+    return {};
+  }
+
+  std::string array(Value& v, int depth) {
+    constexpr const char* kEof = "EOF while parsing a list";
+    bool done = false;
+    if (auto err = open(']', kEof, done); !err.empty() || done) return err;
+    while (!done) {
       Value e;
       if (auto err = value(e, depth); !err.empty()) return err;
       v.elements.push_back(std::move(e));
-      skip_ws();
-      if (eof()) return eof_error("EOF while parsing a list");
-      if (peek() == ',') {
-        advance();
-        skip_ws();
-        if (!eof() && peek() == ']') return fail("trailing comma");
-        continue;
-      }
-      if (peek() == ']') {
-        advance();
-        return {};
-      }
-      return fail("expected `,` or `]`");
+      if (auto err = next(']', kEof, "expected `,` or `]`", done); !err.empty()) return err;
     }
+    return {};
   }
 
   std::string object(Value& v, int depth) {
-    advance();  // {
-    skip_ws();
-    if (eof()) return eof_error("EOF while parsing an object");
-    if (peek() == '}') {
-      advance();
-      return {};
-    }
-    while (true) {
-      if (eof()) return eof_error("EOF while parsing an object");
+    constexpr const char* kEof = "EOF while parsing an object";
+    bool done = false;
+    if (auto err = open('}', kEof, done); !err.empty() || done) return err;
+    while (!done) {
+      if (eof()) return eof_error(kEof);
       if (peek() != '"') return fail("key must be a string");
       std::string key;
       if (auto err = string(key); !err.empty()) return err;
       skip_ws();
-      if (eof()) return eof_error("EOF while parsing an object");
+      if (eof()) return eof_error(kEof);
       if (peek() != ':') return fail("expected `:`");
       advance();
       skip_ws();
       Value member;
       if (auto err = value(member, depth); !err.empty()) return err;
       v.members.push_back(Member{std::move(key), std::move(member)});
-      skip_ws();
-      if (eof()) return eof_error("EOF while parsing an object");
-      if (peek() == ',') {
-        advance();
-        skip_ws();
-        if (!eof() && peek() == '}') return fail("trailing comma");
-        continue;
-      }
-      if (peek() == '}') {
-        advance();
-        return {};
-      }
-      return fail("expected `,` or `}`");
+      if (auto err = next('}', kEof, "expected `,` or `}`", done); !err.empty()) return err;
     }
+    return {};
   }
 };
 

@@ -65,25 +65,21 @@ Result<void> remove_alias(const std::string& alias) {
 }
 
 Result<void> refresh_alias(const std::string& alias) {
-  auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
-  auto it = config->versions.find(alias);
-  if (it == config->versions.end()) return unexpected(CoreError::alias_not_found(alias));
-  auto saved = upsert_entry(alias, make_entry(it->second.path));
+  auto entry = load_entry(alias);
+  if (!entry) return unexpected(std::move(entry).error());
+  auto saved = upsert_entry(alias, make_entry(entry->path));
   if (!saved) return unexpected(std::move(saved).error());
   return {};
 }
 
 Result<VerifyResult> verify_alias(const std::string& alias) {
-  auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
-  auto it = config->versions.find(alias);
-  if (it == config->versions.end()) return unexpected(CoreError::alias_not_found(alias));
+  auto entry = load_entry(alias);
+  if (!entry) return unexpected(std::move(entry).error());
 
   VerifyResult result;
   result.alias = alias;
-  result.path_valid = check_jdk_root(it->second.path).has_value();
-  const std::string root(text::trim_trailing_separators(it->second.path));
+  result.path_valid = check_jdk_root(entry->path).has_value();
+  const std::string root(text::trim_trailing_separators(entry->path));
   result.java_version_output = query_version_text(root + "\\bin\\java.exe");
   result.javac_version_output = query_version_text(root + "\\bin\\javac.exe");
   return result;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/text.h"
+
 namespace tarnix::platform {
 namespace {
 Platform* g_current = nullptr;
@@ -95,12 +97,7 @@ std::string reg_string_data(std::u16string_view units) {
 }
 
 std::u16string reg_string_units(std::string_view data) {
-  std::u16string units;
-  units.reserve(data.size() / 2);
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                          (static_cast<unsigned char>(data[i + 1]) << 8)));
-  }
+  std::u16string units = text::utf16le_units(data);
   while (!units.empty() && units.back() == u'\0') units.pop_back();
   return units;
 }
