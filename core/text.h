@@ -54,6 +54,10 @@ std::vector<std::string_view> lines(std::string_view s);
 // Text before the first '\n', without a '\r' that ends it.
 std::string_view first_line(std::string_view s);
 
+// Appends `s` as a JSON string: '"', '\\' and the control characters
+// escaped (\b \t \n \f \r, else \u00xx), every other byte unchanged.
+void append_json_string(std::string& out, std::string_view s);
+
 bool starts_with(std::string_view s, std::string_view prefix);
 bool contains(std::string_view s, std::string_view needle);
 

@@ -130,37 +130,14 @@ Expected<Config, std::string> read_config(const Value& v) {
 
 // --- The written form ---
 
-// Appends `s` as a JSON string: the quotation mark, the backslash and the
-// control characters escaped, everything else unchanged.
+// Appends `s` as a JSON string; a text that is not UTF-8 is refused as the
+// JSON library refuses it.
 void append_string(std::string& out, std::string_view s) {
   if (!text::is_valid_utf8(s)) {
     // Not text: the JSON library refuses it and describes why.
     (void)nlohmann::json(std::string(s)).dump();
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the characters not yet copied
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
-    }
-  }
-  out.append(s, run, s.size() - run);
-  out.push_back('"');
+  text::append_json_string(out, s);
 }
 
 void append_optional(std::string& out, const std::optional<std::string>& s) {

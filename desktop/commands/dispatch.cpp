@@ -40,41 +40,32 @@ using Handler = CommandReply (*)(const Args&);
 
 CommandReply answer_list_versions(const Args&) { return reply(list_versions()); }
 
-CommandReply answer_add_jdk(const Args& args) {
-  auto alias = args.text("alias");
-  if (!alias) return failure(alias.error());
-  auto path = args.text("path");
-  if (!path) return failure(path.error());
-  return reply(add_jdk(*alias, *path));
+// Argument names, as the page sends them.
+constexpr char kAlias[] = "alias";
+constexpr char kPath[] = "path";
+constexpr char kSuggestedAlias[] = "suggestedAlias";
+
+// The commands whose arguments are required strings, read in this order: the
+// first that cannot be read is the reply.
+template <auto Body, const char* Key>
+CommandReply answer_with_text(const Args& args) {
+  auto value = args.text(Key);
+  if (!value) return failure(value.error());
+  return reply(Body(*value));
 }
 
-// The commands whose only argument is `alias`.
-template <auto Body>
-CommandReply answer_with_alias(const Args& args) {
-  auto alias = args.text("alias");
-  if (!alias) return failure(alias.error());
-  return reply(Body(*alias));
-}
-
-// The commands whose only argument is `path`.
-template <auto Body>
-CommandReply answer_with_path(const Args& args) {
-  auto path = args.text("path");
-  if (!path) return failure(path.error());
-  return reply(Body(*path));
+template <auto Body, const char* First, const char* Second>
+CommandReply answer_with_texts(const Args& args) {
+  auto first = args.text(First);
+  if (!first) return failure(first.error());
+  auto second = args.text(Second);
+  if (!second) return failure(second.error());
+  return reply(Body(*first, *second));
 }
 
 CommandReply answer_get_env_status(const Args&) { return reply(get_env_status()); }
 
 CommandReply answer_scan_jdks(const Args&) { return success(to_reply(scan_jdks())); }
-
-CommandReply answer_add_discovered_jdk(const Args& args) {
-  auto path = args.text("path");
-  if (!path) return failure(path.error());
-  auto suggested = args.text("suggestedAlias");
-  if (!suggested) return failure(suggested.error());
-  return reply(add_discovered_jdk(*path, *suggested));
-}
 
 CommandReply answer_add_all_discovered(const Args& args) {
   auto jdks = args.jdks("jdks");
@@ -97,7 +88,7 @@ CommandReply answer_import_java_home(const Args&) {
 CommandReply answer_get_current_alias(const Args&) { return reply(get_current_alias()); }
 
 CommandReply answer_get_suggested_alias(const Args& args) {
-  auto path = args.text("path");
+  auto path = args.text(kPath);
   if (!path) return failure(path.error());
   auto version = args.optional_text("version");
   if (!version) return failure(version.error());
@@ -111,22 +102,22 @@ struct Command {
 
 constexpr std::array<Command, 18> kCommands = {{
     {"list_versions", answer_list_versions},
-    {"add_jdk", answer_add_jdk},
-    {"remove_jdk", answer_with_alias<remove_jdk>},
-    {"use_jdk", answer_with_alias<use_jdk>},
-    {"verify_jdk", answer_with_alias<verify_jdk>},
-    {"refresh_jdk", answer_with_alias<refresh_jdk>},
+    {"add_jdk", answer_with_texts<add_jdk, kAlias, kPath>},
+    {"remove_jdk", answer_with_text<remove_jdk, kAlias>},
+    {"use_jdk", answer_with_text<use_jdk, kAlias>},
+    {"verify_jdk", answer_with_text<verify_jdk, kAlias>},
+    {"refresh_jdk", answer_with_text<refresh_jdk, kAlias>},
     {"get_env_status", answer_get_env_status},
     {"scan_jdks", answer_scan_jdks},
-    {"add_discovered_jdk", answer_add_discovered_jdk},
+    {"add_discovered_jdk", answer_with_texts<add_discovered_jdk, kPath, kSuggestedAlias>},
     {"add_all_discovered", answer_add_all_discovered},
     {"run_diagnostics", answer_run_diagnostics},
     {"get_config_path", answer_get_config_path},
     {"get_config_dir", answer_get_config_dir},
     {"import_java_home", answer_import_java_home},
     {"get_current_alias", answer_get_current_alias},
-    {"validate_jdk_path", answer_with_path<validate_jdk_path>},
-    {"probe_jdk_metadata", answer_with_path<probe_jdk_metadata>},
+    {"validate_jdk_path", answer_with_text<validate_jdk_path, kPath>},
+    {"probe_jdk_metadata", answer_with_text<probe_jdk_metadata, kPath>},
     {"get_suggested_alias", answer_get_suggested_alias},
 }};
 

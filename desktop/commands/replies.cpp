@@ -9,54 +9,46 @@ ReplyJson to_reply(const std::optional<std::string>& text) {
   return *text;
 }
 
+// Each object reply lists its members in the order the page receives them.
+
 ReplyJson to_reply(const ConfiguredJdk& jdk) {
-  ReplyJson j = ReplyJson::object();
-  j["alias"] = jdk.alias;
-  j["path"] = jdk.path;
-  j["detected_version"] = to_reply(jdk.detected_version);
-  j["vendor"] = to_reply(jdk.vendor);
-  j["is_current"] = jdk.is_current;
-  j["is_valid"] = jdk.is_valid;
-  return j;
+  return ReplyJson::object({{"alias", jdk.alias},
+                            {"path", jdk.path},
+                            {"detected_version", to_reply(jdk.detected_version)},
+                            {"vendor", to_reply(jdk.vendor)},
+                            {"is_current", jdk.is_current},
+                            {"is_valid", jdk.is_valid}});
 }
 
 ReplyJson to_reply(const DiscoveredJdk& jdk) {
-  ReplyJson j = ReplyJson::object();
-  j["path"] = jdk.path;
-  j["detected_version"] = to_reply(jdk.detected_version);
-  j["vendor"] = to_reply(jdk.vendor);
-  j["suggested_alias"] = jdk.suggested_alias;
-  j["already_configured"] = jdk.already_configured;
-  return j;
+  return ReplyJson::object({{"path", jdk.path},
+                            {"detected_version", to_reply(jdk.detected_version)},
+                            {"vendor", to_reply(jdk.vendor)},
+                            {"suggested_alias", jdk.suggested_alias},
+                            {"already_configured", jdk.already_configured}});
 }
 
 ReplyJson to_reply(const DoctorCheck& check) {
-  ReplyJson j = ReplyJson::object();
-  j["name"] = check.name;
-  j["status"] = check_status_name(check.status);
-  j["message"] = check.message;
-  j["suggestion"] = to_reply(check.suggestion);
-  return j;
+  return ReplyJson::object({{"name", check.name},
+                            {"status", check_status_name(check.status)},
+                            {"message", check.message},
+                            {"suggestion", to_reply(check.suggestion)}});
 }
 
 ReplyJson to_reply(const EnvStatus& status) {
-  ReplyJson j = ReplyJson::object();
-  j["java_home"] = to_reply(status.java_home);
-  j["java_home_valid"] = status.java_home_valid;
-  j["current_alias"] = to_reply(status.current_alias);
-  j["java_in_path"] = to_reply(status.java_in_path);
-  j["java_version_output"] = to_reply(status.java_version_output);
-  j["is_elevated"] = status.is_elevated;
-  return j;
+  return ReplyJson::object({{"java_home", to_reply(status.java_home)},
+                            {"java_home_valid", status.java_home_valid},
+                            {"current_alias", to_reply(status.current_alias)},
+                            {"java_in_path", to_reply(status.java_in_path)},
+                            {"java_version_output", to_reply(status.java_version_output)},
+                            {"is_elevated", status.is_elevated}});
 }
 
 ReplyJson to_reply(const VerifyResult& result) {
-  ReplyJson j = ReplyJson::object();
-  j["alias"] = result.alias;
-  j["java_version_output"] = to_reply(result.java_version_output);
-  j["javac_version_output"] = to_reply(result.javac_version_output);
-  j["path_valid"] = result.path_valid;
-  return j;
+  return ReplyJson::object({{"alias", result.alias},
+                            {"java_version_output", to_reply(result.java_version_output)},
+                            {"javac_version_output", to_reply(result.javac_version_output)},
+                            {"path_valid", result.path_valid}});
 }
 
 namespace {
@@ -70,27 +62,16 @@ ReplyJson array_of(const std::vector<T>& items) {
 
 }  // namespace
 
-ReplyJson to_reply(const ScanResult& result) {
-  ReplyJson j = ReplyJson::object();
-  j["found"] = array_of(result.found);
-  return j;
-}
+ReplyJson to_reply(const ScanResult& result) { return ReplyJson::object({{"found", array_of(result.found)}}); }
 
-ReplyJson to_reply(const DoctorReport& report) {
-  ReplyJson j = ReplyJson::object();
-  j["checks"] = array_of(report.checks);
-  return j;
-}
+ReplyJson to_reply(const DoctorReport& report) { return ReplyJson::object({{"checks", array_of(report.checks)}}); }
 
 ReplyJson to_reply(const ImportCandidate& candidate) {
   return ReplyJson::array({candidate.alias, candidate.path});
 }
 
 ReplyJson to_reply(const ProbedMetadata& metadata) {
-  ReplyJson a = ReplyJson::array();
-  a.push_back(to_reply(metadata.version));
-  a.push_back(to_reply(metadata.vendor));
-  return a;
+  return ReplyJson::array({to_reply(metadata.version), to_reply(metadata.vendor)});
 }
 
 ReplyJson to_reply(const std::vector<ConfiguredJdk>& rows) { return array_of(rows); }

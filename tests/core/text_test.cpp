@@ -61,6 +61,29 @@ TEST(Utf16, ValidOnlyWithEverySurrogatePaired) {
   }
 }
 
+TEST(Utf16, LittleEndianUnitsIgnoreAFinalOddByte) {
+  EXPECT_EQ(utf16le_units(std::string("J\0\x34\xD8\0", 5)), std::u16string(u"J\xD834"));
+  EXPECT_EQ(utf16le_units(std::string("\0\0", 2)), std::u16string(1, u'\0'));  // NULs are kept
+}
+
+TEST(JsonString, EscapesQuoteBackslashAndControlsOnly) {
+  struct Case {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"", "\"\""},
+      {"C:\\jdk \"17\"", "\"C:\\\\jdk \\\"17\\\"\""},
+      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {std::string("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
+      {"/ \x7F é 𝄞", "\"/ \x7F é 𝄞\""},  // '/', DEL and non-ASCII stay as they are
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    append_json_string(out, c.in);
+    EXPECT_EQ(out, std::string("x") + c.out) << c.in;
+  }
+}
+
 TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {
   const auto ls = lines("a\r\nb\n\rc\nd\r");
   ASSERT_EQ(ls.size(), 4u);

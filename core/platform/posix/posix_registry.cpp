@@ -158,41 +158,11 @@ OsResult<FileStamp> stamp_of(const std::string& path) {
   return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-// Appends `s` as a JSON string. Long texts (a Path of thousands of
-// characters) are copied in runs between the characters that need escaping.
-void append_json_string(std::string& out, std::string_view s) {
-  static const char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    out.push_back('\\');
-    switch (c) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '\b': out.push_back('b'); break;
-      case '\f': out.push_back('f'); break;
-      case '\n': out.push_back('n'); break;
-      case '\r': out.push_back('r'); break;
-      case '\t': out.push_back('t'); break;
-      default:
-        out.append("u00");
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-  out.push_back('"');
-}
-
 // The document as indented JSON, two spaces per level.
 void append_json(std::string& out, const json& v, int depth) {
   const auto indent = [&](int d) { out.append(static_cast<std::size_t>(d) * 2, ' '); };
   if (v.is_string()) {
-    append_json_string(out, v.get_ref<const std::string&>());
+    text::append_json_string(out, v.get_ref<const std::string&>());
   } else if (v.is_object() && !v.empty()) {
     out += "{\n";
     bool first = true;
@@ -200,7 +170,7 @@ void append_json(std::string& out, const json& v, int depth) {
       if (!first) out += ",\n";
       first = false;
       indent(depth + 1);
-      append_json_string(out, it.key());
+      text::append_json_string(out, it.key());
       out += ": ";
       append_json(out, *it, depth + 1);
     }
