@@ -2,8 +2,8 @@
 # Builds both builds (Linux with sanitizers, Windows cross-build) and runs
 # every test: the unit and program tests of both builds (the Windows ones under
 # Wine, in a throwaway prefix), the page's tests in headless Chromium and the
-# desktop window under Xvfb. The Linux build treats warnings as errors, and
-# the parts must include only what they may (scripts/check_layers.sh).
+# desktop window under Xvfb. Both builds treat warnings as errors, and the
+# parts must include only what they may (scripts/check_layers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,7 +31,7 @@ echo "== linux: tests"
 if ctest --preset linux -j "$jobs" --timeout 300; then summary+=("linux: passed"); else summary+=("linux: FAILED"); status=1; fi
 
 echo "== windows: configure and build"
-cmake --preset windows >/dev/null
+cmake --preset windows -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 echo "== windows: tests under Wine"

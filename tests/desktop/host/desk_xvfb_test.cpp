@@ -132,12 +132,10 @@ TEST_F(DeskUnderXvfb, CommandsGoThroughTheBridge) {
   json v = value_of("bridge");
   ASSERT_TRUE(v.is_object()) << output_;
   EXPECT_EQ(v["title"], "Tarnix Desk");
-#ifdef TARNIX_DESK_REAL_COMMANDS
   EXPECT_EQ(v["suggested"], json({{"ok", true}, {"value", "java21"}}));
   const std::string missing = "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias";
   EXPECT_EQ(v["missingArgument"], json({{"ok", false}, {"error", missing}}));
   EXPECT_EQ(v["defaultArguments"], json({{"ok", false}, {"error", missing}}));
-#endif
   EXPECT_EQ(v["unknown"], json({{"ok", false}, {"error", "Command no_such_command not found"}}));
   EXPECT_EQ(v["order"], json({"Command order_first not found", "Command order_second not found",
                               "Command order_third not found"}));
@@ -179,9 +177,7 @@ TEST_F(DeskUnderXvfb, OtherOriginsAndNewWindowsAreRefused) {
   for (const json& n : v["navigations"]) asked.push_back(n.value("uri", ""));
   EXPECT_EQ(asked, (std::vector<std::string>{"https://example.com/", "file:///etc/hostname", "https://example.com/?frame"}));
   for (const json& load : v["loads"]) EXPECT_EQ(load.value("uri", "").rfind("tarnix://localhost/", 0), 0u) << load.dump();
-#ifdef TARNIX_DESK_REAL_COMMANDS
   EXPECT_EQ(v["stillAnswers"], "java17");
-#endif
 }
 
 TEST_F(DeskUnderXvfb, TheFolderPickerDoesNotHoldUpThePage) {
@@ -198,7 +194,6 @@ TEST_F(DeskUnderXvfb, ScreenshotIsWrittenToTheBuildFolder) {
   EXPECT_GT(fs::file_size(screenshot_), 1000u);
 }
 
-#ifdef TARNIX_DESK_PROGRAM
 // Without a display the host cannot be built: the program says so and ends
 // with status 101.
 TEST(DeskStartUp, WithoutADisplayTheProgramEndsWithStatus101) {
@@ -213,6 +208,5 @@ TEST(DeskStartUp, WithoutADisplayTheProgramEndsWithStatus101) {
   EXPECT_EQ(wait_for(desk, 60), 101);
   EXPECT_NE(errors.find("error while running Tarnix Desk: "), std::string::npos) << errors;
 }
-#endif
 
 }  // namespace
