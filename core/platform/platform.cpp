@@ -71,7 +71,9 @@ Split split_absolute(std::string_view p, char sep) {
 }  // namespace
 
 std::string Platform::join(std::string_view base, std::string_view component) const {
-  std::string out(base);
+  std::string out;
+  out.reserve(base.size() + 1 + component.size());
+  out.append(base);
   if (!out.empty() && out.back() != '\\' && out.back() != '/') out.push_back(separator());
   out.append(component);
   return out;
@@ -95,11 +97,10 @@ std::string reg_string_data(std::u16string_view units) {
 }
 
 std::u16string reg_string_units(std::string_view data) {
-  std::u16string units;
-  units.reserve(data.size() / 2);
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                          (static_cast<unsigned char>(data[i + 1]) << 8)));
+  std::u16string units(data.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
+                                     (static_cast<unsigned char>(data[2 * i + 1]) << 8));
   }
   while (!units.empty() && units.back() == u'\0') units.pop_back();
   return units;

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,9 +106,25 @@ bool is_valid_utf16(std::u16string_view units) {
   return true;
 }
 
+// The text of string data whose units are all ASCII (no NUL among them)
+// followed by one final NUL, the common case; none otherwise.
+std::optional<std::string> ascii_text(std::string_view data) {
+  if (data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
+  const std::size_t units = data.size() / 2 - 1;
+  std::string out(units, '\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto lo = static_cast<unsigned char>(data[2 * i]);
+    if (lo == 0 || lo >= 0x80 || data[2 * i + 1] != '\0') return std::nullopt;
+    out[i] = static_cast<char>(lo);
+  }
+  if (data[data.size() - 1] != '\0' || data[data.size() - 2] != '\0') return std::nullopt;
+  return out;
+}
+
 json encode_value(std::uint32_t type, std::string_view data) {
   if ((type == kRegSz || type == kRegExpandSz) && data.size() >= 2 && data.size() % 2 == 0 &&
       data[data.size() - 1] == '\0' && data[data.size() - 2] == '\0') {
+    if (auto text = ascii_text(data)) return {{"type", type}, {"text", std::move(*text)}};
     // Exactly text and one final NUL: the units before that NUL, even NULs
     // among them, must be valid UTF-16 to come back from the text unchanged.
     std::u16string units = reg_string_units(data);
@@ -116,15 +134,25 @@ json encode_value(std::uint32_t type, std::string_view data) {
   return {{"type", type}, {"data", to_hex(data)}};
 }
 
+// String data for a stored text: its UTF-16LE units and one final NUL.
+bool text_data(const std::string& text, std::string& out) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    out.assign(text.size() * 2 + 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[2 * i] = text[i];
+    return true;
+  }
+  std::u16string units;
+  if (!text::utf8_to_utf16(text, units)) return false;
+  out = reg_string_data(units);
+  return true;
+}
+
 bool decode_value(const json& v, RegValue& out) {
   if (!v.is_object() || !v.contains("type") || !v["type"].is_number_unsigned()) return false;
   out.type = v["type"].get<std::uint32_t>();
-  if (v.contains("text") && v["text"].is_string()) {
-    std::u16string units;
-    if (!text::utf8_to_utf16(v["text"].get<std::string>(), units)) return false;
-    out.data = reg_string_data(units);
-    return true;
-  }
+  if (v.contains("text") && v["text"].is_string()) return text_data(v["text"].get_ref<const std::string&>(), out.data);
   return v.contains("data") && v["data"].is_string() && from_hex(v["data"].get<std::string>(), out.data);
 }
 
@@ -158,34 +186,59 @@ OsResult<FileStamp> stamp_of(const std::string& path) {
   return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+// The characters that a JSON string must escape: the quotation mark, the
+// backslash and the control characters.
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) escape[c] = true;
+    escape[static_cast<unsigned char>('"')] = true;
+    escape[static_cast<unsigned char>('\\')] = true;
+  }
+};
+constexpr EscapeTable kEscape;
+
 // Appends `s` as a JSON string. Long texts (a Path of thousands of
-// characters) are copied in runs between the characters that need escaping.
+// characters, a backslash every few of them) are measured first and then
+// written in place, runs of plain characters copied at once.
 void append_json_string(std::string& out, std::string_view s) {
   static const char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    out.push_back('\\');
+  std::size_t size = s.size() + 2;
+  for (unsigned char c : s) {
+    if (kEscape.escape[c]) size += c < 0x20 && c != '\b' && c != '\f' && c != '\n' && c != '\r' && c != '\t' ? 5 : 1;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* w = out.data() + start;
+  *w++ = '"';
+  const char* run = s.data();
+  const char* const end = s.data() + s.size();
+  for (const char* p = run; p != end; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (!kEscape.escape[c]) continue;
+    std::memcpy(w, run, static_cast<std::size_t>(p - run));
+    w += p - run;
+    run = p + 1;
+    *w++ = '\\';
     switch (c) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '\b': out.push_back('b'); break;
-      case '\f': out.push_back('f'); break;
-      case '\n': out.push_back('n'); break;
-      case '\r': out.push_back('r'); break;
-      case '\t': out.push_back('t'); break;
+      case '"': *w++ = '"'; break;
+      case '\\': *w++ = '\\'; break;
+      case '\b': *w++ = 'b'; break;
+      case '\f': *w++ = 'f'; break;
+      case '\n': *w++ = 'n'; break;
+      case '\r': *w++ = 'r'; break;
+      case '\t': *w++ = 't'; break;
       default:
-        out.append("u00");
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
+        *w++ = 'u';
+        *w++ = '0';
+        *w++ = '0';
+        *w++ = hex[c >> 4];
+        *w++ = hex[c & 0xF];
     }
   }
-  out.append(s.data() + run, s.size() - run);
-  out.push_back('"');
+  std::memcpy(w, run, static_cast<std::size_t>(end - run));
+  w += end - run;
+  *w = '"';
 }
 
 // The document as indented JSON, two spaces per level.
