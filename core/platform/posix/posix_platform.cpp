@@ -130,6 +130,9 @@ OsResult<void> PosixPlatform::remove_file(std::string_view path) {
 
 OsResult<void> PosixPlatform::create_directories(std::string_view path) {
   const std::string p = posix_path(path);
+  // A folder that is there already, as it is at nearly every save, takes
+  // one query.
+  if (struct stat existing {}; ::stat(p.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
   std::string partial;
   std::size_t i = 0;
   while (i <= p.size()) {
