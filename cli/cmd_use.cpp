@@ -1,26 +1,23 @@
 #include "cli/commands.h"
-#include "core/java/config_store.h"
 #include "core/java/environment.h"
 
 namespace tarnix::cli {
 
 CommandResult run_use(const cmd::Use& c, Printer& out) {
   out << "Switching to '" << cyan(c.alias) << "'... ";
-  auto switched = use_alias(c.alias);
+  auto switched = switch_to_alias(c.alias);
   if (!switched) return unexpected(error_message(switched.error()));
   out << green("Done") << "\n";
 
-  auto config = load_config();
-  if (!config) return unexpected(error_message(config.error()));
-  if (auto it = config->versions.find(c.alias); it != config->versions.end()) {
-    out << "\n";
-    out << green(std::string(icon::kCheck)).bolded() << " Active version : " << green(c.alias).bolded() << "\n";
-    out << "  JAVA_HOME      : " << cyan(it->second.path) << "\n";
-    if (it->second.detected_version) out << "  Java version   : " << cyan(*it->second.detected_version) << "\n";
-  }
+  // The entry as the switch saved it: the file is not read a second time.
+  const JdkEntry& entry = switched->entry;
+  out << "\n";
+  out << green(std::string(icon::kCheck)).bolded() << " Active version : " << green(c.alias).bolded() << "\n";
+  out << "  JAVA_HOME      : " << cyan(entry.path) << "\n";
+  if (entry.detected_version) out << "  Java version   : " << cyan(*entry.detected_version) << "\n";
   out << "\n";
   out << blue(std::string(icon::kInfo)) << " PATH and JAVA_HOME updated in user environment (HKCU).\n";
-  const std::optional<std::string>& warning = *switched;
+  const std::optional<std::string>& warning = switched->warning;
   if (!warning) {
     out << green(std::string(icon::kCheck))
         << " System environment (HKLM) updated \u2014 all users and new processes will see the change.\n";

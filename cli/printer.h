@@ -22,7 +22,12 @@ class Printer {
     return *this;
   }
   Printer& operator<<(const Styled& s) {
-    console_.write_out(render(s, colour_));
+    // Without escapes a styled text is its text: no copy is made.
+    if (!colour_ || s.is_plain()) {
+      console_.write_out(s.text);
+    } else {
+      console_.write_out(render(s, colour_));
+    }
     return *this;
   }
   // A styled text padded to a column of `width` characters.

@@ -154,7 +154,11 @@ std::string to_lower(std::string_view s) {
   out.reserve(s.size());
   // Fast path for ASCII text.
   if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    for (char ch : s) out.push_back((ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch);
+    out.resize(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const char ch = s[i];
+      out[i] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+    }
     return out;
   }
   std::vector<bool> valid;
@@ -240,6 +244,7 @@ bool is_valid_utf16(std::u16string_view s) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   walk(bytes, [&](std::size_t i, std::size_t n, char32_t, bool ok) {

@@ -13,10 +13,18 @@ constexpr std::array<int, 15> kMajors = {24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
 
 std::string suggest_alias(std::string_view path, const std::optional<std::string>& version) {
   if (version) {
-    const auto pieces = text::split(*version, '.');
-    std::string_view piece = pieces[0];
-    if (piece == "1") piece = pieces.size() > 1 ? pieces[1] : std::string_view("8");
-    return "java" + std::string(piece);
+    // The first dot-separated piece; for "1.x" versions the second, or 8
+    // when there is none.
+    const std::string_view v = *version;
+    const std::size_t dot = v.find('.');
+    std::string_view piece = v.substr(0, dot);
+    if (piece == "1") {
+      piece = dot == std::string_view::npos ? std::string_view("8") : v.substr(dot + 1);
+      piece = piece.substr(0, piece.find('.'));
+    }
+    std::string alias = "java";
+    alias.append(piece);
+    return alias;
   }
   const std::string lower = text::to_lower(path);
   for (int major : kMajors) {

@@ -349,11 +349,7 @@ Result<void> save_config(const Config& config) {
   return save(p, *path, config, backup_for_unparsable(p, *path));
 }
 
-namespace {
-
-// Loads the file once, changes the configuration and saves it once.
-template <typename Change>
-Result<Config> change_config(Change change) {
+Result<Config> change_config(const std::function<Result<void>(Config&)>& change) {
   auto path = config_path();
   if (!path) return unexpected(std::move(path).error());
   auto& p = platform::current();
@@ -364,8 +360,6 @@ Result<Config> change_config(Change change) {
     return unexpected(std::move(saved).error());
   return std::move(loaded->config);
 }
-
-}  // namespace
 
 Result<Config> add_entry(const std::string& alias, JdkEntry entry) {
   return change_config([&](Config& c) -> Result<void> {

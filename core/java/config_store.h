@@ -1,6 +1,7 @@
 // The configuration file config.json: where it lives, how it is read and written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ Result<Config> add_entry(const std::string& alias, JdkEntry entry);
 Result<Config> set_current_alias(const std::string& alias);
 Result<Config> remove_entry(const std::string& alias);
 Result<Config> upsert_entry(const std::string& alias, JdkEntry entry);
+
+// Loads the file once, lets `change` check and change the configuration, and
+// saves it once; when `change` fails nothing is saved and its error is
+// returned. The saved configuration on success.
+Result<Config> change_config(const std::function<Result<void>(Config&)>& change);
 
 // The written form of a configuration (exposed for tests and benchmarks).
 std::string serialize_config(const Config& config);

@@ -111,8 +111,9 @@ std::vector<DiscoveredJdk> discover_jdks() {
   std::unordered_set<std::string> seen;
   for (Candidate& candidate : gather_candidates()) {
     std::string path(text::trim_trailing_separators(candidate.path));
-    std::string key = folder_key(path);
-    if (!seen.insert(key).second) continue;
+    auto [seen_key, first] = seen.insert(folder_key(path));
+    if (!first) continue;
+    const std::string& key = *seen_key;
     if (!(candidate.known_folder ? check_jdk_programs(path) : check_jdk_root(path))) continue;
     DiscoveredJdk jdk;
     if (auto probe = probe_metadata(path)) {
@@ -125,11 +126,19 @@ std::vector<DiscoveredJdk> discover_jdks() {
     found.push_back(std::move(jdk));
   }
 
-  std::sort(found.begin(), found.end(), [](const DiscoveredJdk& a, const DiscoveredJdk& b) {
+  // The order is decided on indexes, so that each record moves once.
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const DiscoveredJdk& a = found[x];
+    const DiscoveredJdk& b = found[y];
     if (a.already_configured != b.already_configured) return !a.already_configured;
     return a.path < b.path;
   });
-  return found;
+  std::vector<DiscoveredJdk> sorted;
+  sorted.reserve(found.size());
+  for (std::size_t i : order) sorted.push_back(std::move(found[i]));
+  return sorted;
 }
 
 }  // namespace tarnix

@@ -57,21 +57,30 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
   return outcome;
 }
 
+Result<SwitchOutcome> switch_to_alias(const std::string& alias) {
+  SwitchOutcome switched;
+  auto saved = change_config([&](Config& config) -> Result<void> {
+    auto entry = stored_entry(config, alias);
+    if (!entry) return unexpected(std::move(entry).error());
+    if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
+    if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
+
+    auto outcome = apply_environment(entry->path, collect_bin_dirs(config));
+    if (!outcome) return unexpected(std::move(outcome).error());
+
+    config.current = alias;
+    if (!outcome->system_updated) switched.warning = system_update_warning();
+    switched.entry = std::move(*entry);
+    return {};
+  });
+  if (!saved) return unexpected(std::move(saved).error());
+  return switched;
+}
+
 Result<std::optional<std::string>> use_alias(const std::string& alias) {
-  auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
-  auto entry = stored_entry(*config, alias);
-  if (!entry) return unexpected(std::move(entry).error());
-  if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
-  if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
-
-  auto outcome = apply_environment(entry->path, collect_bin_dirs(*config));
-  if (!outcome) return unexpected(std::move(outcome).error());
-
-  if (auto saved = set_current_alias(alias); !saved) return unexpected(std::move(saved).error());
-
-  if (!outcome->system_updated) return std::optional<std::string>(system_update_warning());
-  return std::optional<std::string>();
+  auto switched = switch_to_alias(alias);
+  if (!switched) return unexpected(std::move(switched).error());
+  return std::move(switched->warning);
 }
 
 Result<EnvStatus> env_status() {

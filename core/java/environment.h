@@ -32,8 +32,18 @@ struct ApplyOutcome {
   std::optional<std::string> system_error;  // display text of the failure
 };
 
-// Switches to a configured alias; the switch warning when the machine-wide
-// part failed.
+// What a switch did: the switch warning when the machine-wide part failed,
+// and the entry of the alias switched to, as saved with it as current.
+struct SwitchOutcome {
+  std::optional<std::string> warning;
+  JdkEntry entry;
+};
+
+// Switches to a configured alias. The configuration is read once, before
+// anything is written, and saved once with the alias as current after the
+// environment was changed; when the switch stops early nothing is saved.
+Result<SwitchOutcome> switch_to_alias(const std::string& alias);
+// The same, giving only the switch warning.
 Result<std::optional<std::string>> use_alias(const std::string& alias);
 Result<EnvStatus> env_status();
 

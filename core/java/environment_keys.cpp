@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,16 +97,19 @@ Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::v
 
 bool is_space_unit(char16_t unit) { return text::is_unicode_space(unit); }
 
-// An entry as text, unpaired surrogates read as U+FFFD; `buffer` is reused
-// from entry to entry.
-std::string_view entry_text(std::u16string_view entry, std::string& buffer) {
-  buffer.clear();
-  for (char16_t unit : entry) {
+// An entry lower-cased as keep_path_entry compares it, unpaired surrogates
+// read as U+FFFD; `buffer` is reused from entry to entry. An entry of ASCII
+// characters only, the common case, is lower-cased unit by unit.
+const std::string& lower_entry_text(std::u16string_view entry, std::string& buffer) {
+  buffer.resize(entry.size());
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    const char16_t unit = entry[i];
     if (unit >= 0x80) {
-      buffer = text::utf16_to_utf8(std::u16string(entry));
-      break;
+      buffer = text::to_lower(text::utf16_to_utf8(std::u16string(entry)));
+      return buffer;
     }
-    buffer.push_back(static_cast<char>(unit));
+    const char c = static_cast<char>(unit);
+    buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return buffer;
 }
@@ -168,10 +172,12 @@ bool keep_path_entry(std::string_view trimmed_entry, const std::vector<std::stri
 
 std::u16string rewrite_path(std::u16string_view current, std::string_view new_bin,
                             const std::vector<std::string>& configured_bins) {
-  std::vector<std::string> lower_bins;
-  lower_bins.reserve(configured_bins.size());
-  for (const auto& bin : configured_bins) lower_bins.push_back(text::to_lower(bin));
-  const std::string lower_new = text::to_lower(new_bin);
+  // The lower-cased entries that keep_path_entry drops, looked up at once:
+  // a long Path against many configured JDKs stays linear.
+  std::unordered_set<std::string> dropped;
+  dropped.reserve(configured_bins.size() + 1);
+  for (const auto& bin : configured_bins) dropped.insert(text::to_lower(bin));
+  dropped.insert(text::to_lower(new_bin));
 
   std::string buffer;
   std::u16string updated = text::utf8_to_utf16_lossy(new_bin);
@@ -185,7 +191,7 @@ std::u16string rewrite_path(std::u16string_view current, std::string_view new_bi
     // characters.
     while (!entry.empty() && is_space_unit(entry.front())) entry.remove_prefix(1);
     while (!entry.empty() && is_space_unit(entry.back())) entry.remove_suffix(1);
-    if (keep_path_entry(entry_text(entry, buffer), lower_bins, lower_new)) {
+    if (!entry.empty() && !dropped.count(lower_entry_text(entry, buffer))) {
       updated.push_back(u';');
       updated.append(entry);
     }

@@ -22,7 +22,13 @@ std::optional<ProbeResult> parse_release(std::string_view content) {
   constexpr std::string_view kVendorKey = "IMPLEMENTOR=";
   std::optional<std::string> version;
   std::optional<std::string> vendor;
-  for (std::string_view line : text::lines(content)) {
+  for (std::size_t start = 0; start < content.size();) {
+    // One line as text::lines gives it: a line ended by a line feed loses
+    // a carriage return before it; the last, unended line keeps one.
+    const std::size_t end = content.find('\n', start);
+    std::string_view line = content.substr(start, end == std::string_view::npos ? end : end - start);
+    start = end == std::string_view::npos ? content.size() : end + 1;
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (text::starts_with(line, kVersionKey)) {
       version = std::string(strip_quotes(line.substr(kVersionKey.size())));
     } else if (text::starts_with(line, kVendorKey)) {
@@ -59,24 +65,27 @@ std::string java_exe_in(std::string_view root) {
 
 Result<void> check_jdk_root(std::string_view path) {
   auto& p = platform::current();
-  const std::string shown(path);
   auto info = p.metadata(path);
-  if (!info) return unexpected(CoreError::invalid_jdk_path("Path does not exist: " + shown));
+  if (!info) return unexpected(CoreError::invalid_jdk_path("Path does not exist: " + std::string(path)));
   if (!info->is_directory) {
-    return unexpected(CoreError::invalid_jdk_path("Path is not a directory: " + shown));
+    return unexpected(CoreError::invalid_jdk_path("Path is not a directory: " + std::string(path)));
   }
   return check_jdk_programs(path);
 }
 
 Result<void> check_jdk_programs(std::string_view path) {
   auto& p = platform::current();
-  const std::string shown(path);
-  const std::string bin = p.join(path, "bin");
-  if (!p.metadata(p.join(bin, "java.exe"))) {
-    return unexpected(CoreError::invalid_jdk_path("bin\\java.exe not found in: " + shown));
+  // One buffer for both programs: path, separator, "bin", separator, name.
+  std::string program = p.join(path, "bin");
+  program.reserve(program.size() + 10);
+  program.push_back(p.separator());
+  program.append("java.exe");
+  if (!p.metadata(program)) {
+    return unexpected(CoreError::invalid_jdk_path("bin\\java.exe not found in: " + std::string(path)));
   }
-  if (!p.metadata(p.join(bin, "javac.exe"))) {
-    return unexpected(CoreError::invalid_jdk_path("bin\\javac.exe not found in: " + shown +
+  program.replace(program.size() - 4, 4, "c.exe");
+  if (!p.metadata(program)) {
+    return unexpected(CoreError::invalid_jdk_path("bin\\javac.exe not found in: " + std::string(path) +
                                                   " (this looks like a JRE, not a full JDK)"));
   }
   return {};

@@ -73,7 +73,9 @@ Split split_absolute(std::string_view p, char sep) {
 }  // namespace
 
 std::string Platform::join(std::string_view base, std::string_view component) const {
-  std::string out(base);
+  std::string out;
+  out.reserve(base.size() + 1 + component.size());
+  out.append(base);
   if (!out.empty() && out.back() != '\\' && out.back() != '/') out.push_back(separator());
   out.append(component);
   return out;

@@ -349,6 +349,51 @@ TEST_F(EnvironmentTest, SwitchNotElevatedWritesUserAndWarns) {
   EXPECT_EQ(effects[3].rfind("write ", 0), 0u);
 }
 
+// A switch reads config.json once and saves it once, and gives the entry it
+// switched to as saved; a switch that stops before the environment changed,
+// or while changing it, saves nothing.
+TEST_F(EnvironmentTest, SwitchReadsTheConfigOnceAndSavesItOnce) {
+  fake_.add_jdk("C:\\jdk17");
+  fake_.add_jdk("C:\\jdk21");
+  Config config;
+  config.current = "java17";
+  config.versions["java17"] = JdkEntry{"C:\\jdk17", std::nullopt, std::nullopt};
+  config.versions["java21"] = JdkEntry{"C:\\jdk21", "21.0.2", "Eclipse Adoptium"};
+  ASSERT_TRUE(save_config(config).has_value());
+  set_user("Path", "C:\\A", platform::kRegExpandSz);
+  auto config_writes = [&] {
+    int n = 0;
+    for (const auto& e : fake_.log) n += e.rfind("write ", 0) == 0 && e.find("config.json") != std::string::npos;
+    return n;
+  };
+
+  fake_.reads.clear();
+  fake_.log.clear();
+  auto r = switch_to_alias("java21");
+  ASSERT_TRUE(r.has_value()) << error_message(r.error());
+  EXPECT_EQ(r->warning, kWarning);
+  EXPECT_EQ(r->entry, config.versions["java21"]);
+  EXPECT_EQ(fake_.reads.size(), 1u);
+  EXPECT_EQ(config_writes(), 1);
+  EXPECT_EQ(saved_current(), "java21");
+
+  // Stopped before anything was written, and by a user environment that
+  // cannot be written: the file is read once and not saved.
+  for (const char* alias : {"missing", "java17"}) {
+    SCOPED_TRACE(alias);
+    if (std::string(alias) == "java17") {
+      fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegMultiSz,
+                    platform::reg_string_data(u"C:\\A"));
+    }
+    fake_.reads.clear();
+    fake_.log.clear();
+    ASSERT_FALSE(switch_to_alias(alias).has_value());
+    EXPECT_EQ(fake_.reads.size(), 1u);
+    EXPECT_EQ(config_writes(), 0);
+    EXPECT_EQ(saved_current(), "java21");
+  }
+}
+
 TEST_F(EnvironmentTest, SwitchElevatedWritesBothEnvironments) {
   fake_.admin = true;
   fake_.add_jdk("C:\\jdk17");

@@ -103,6 +103,7 @@ TEST(InspectRules, ReleaseFile) {
       {"CRLF line ends", "IMPLEMENTOR=\"Azul\"\r\nJAVA_VERSION=\"17.0.9\"\r\nOS=\"x\"\r\n",
        ProbeResult{"17.0.9", "Azul"}},
       {"lone CR stays in the line", "JAVA_VERSION=\"1\r7\"\n", ProbeResult{"1\r7", "Unknown"}},
+      {"CR of an unended last line stays", "IMPLEMENTOR=\"A\"\r\nJAVA_VERSION=\"17\"\r", ProbeResult{"17\"\r", "A"}},
       {"other keys ignored", "JAVA_VERSION_DATE=\"2024\"\nJAVA_VERSION=\"9\"\nIMPLEMENTOR_VERSION=\"x\"\n",
        ProbeResult{"9", "Unknown"}},
       {"spaces around =", "JAVA_VERSION = \"17\"\n", from_launcher},

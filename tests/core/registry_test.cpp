@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,46 @@ TEST_F(RegistryTest, MissingValuesKeysAndReadOnlyKeys) {
 // The stand-in keeps what it read and reads the file again only when the
 // file's status changed: another writer's change must be seen even when it
 // keeps the file's size and its modification time.
+// The stand-in's file is read as JSON: what a JSON library reads, this reads
+// too (a byte-order mark, escapes, a value named twice keeping its last
+// form), and a file that is not JSON, or holds a number no library can hold,
+// makes every value unreadable.
+TEST_F(RegistryTest, TheFileIsReadAsJson) {
+  const std::string key_id = posix_keys_.back();
+  struct Case {
+    const char* label;
+    std::string file;
+    std::optional<std::string> path;  // the text of Path; none: the file cannot be read
+  };
+  const std::string values_begin = "{\"keys\": {\"" + key_id + "\": {";
+  const Case cases[] = {
+      {"plain", values_begin + R"("Path": {"type": 1, "text": "C:\\A;C:\\B"}}}})", "C:\\A;C:\\B"},
+      {"byte-order mark", "\xEF\xBB\xBF" + values_begin + R"("Path": {"type": 1, "text": "C:\\A"}}}})", "C:\\A"},
+      {"escapes", values_begin + R"("Path": {"type": 1, "text": "C:\\\u00e9\ud83d\ude00\"\/"}}}})",
+       "C:\\\xC3\xA9\xF0\x9F\x98\x80\"/"},
+      {"named twice", values_begin + R"("Path": {"type": 1, "text": "C:\\Old"}, "Path": {"type": 1, "text": "C:\\New"}}}})",
+       "C:\\New"},
+      {"other members kept aside", values_begin + R"("Path": {"type": 1, "text": "C:\\A", "note": [1, -2, 3.5e2, true, null]}}}})",
+       "C:\\A"},
+      {"not JSON", values_begin + R"("Path": {"type": 1, "text": "C:\\A"}}})", std::nullopt},
+      {"number out of range", values_begin + R"("Path": {"type": 1e999, "text": "C:\\A"}}}})", std::nullopt},
+      {"not UTF-8", values_begin + "\"Path\": {\"type\": 1, \"text\": \"C:\\\\\xFF\"}}}}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ofstream(file_, std::ios::trunc | std::ios::binary) << c.file;
+    auto key = platform::native().open_key(RegRoot::CurrentUser, key_, platform::kKeyRead);
+    if (!c.path) {
+      EXPECT_FALSE(key.has_value());
+      continue;
+    }
+    ASSERT_TRUE(key.has_value()) << key.error().description;
+    auto v = (*key)->query_value("Path");
+    ASSERT_TRUE(v.has_value()) << v.error().description;
+    EXPECT_EQ(v->data, utf16z(*c.path));
+  }
+}
+
 TEST_F(RegistryTest, AnotherWritersChangeIsSeen) {
   enum class How { InPlace, Replaced };
   for (How how : {How::InPlace, How::Replaced}) {

@@ -10,6 +10,7 @@
 // when its status (inode, size, change times) differs from what was read or
 // written last. Every write replaces the file whole, through a temporary file
 // and a rename, so that a crash leaves either the old or the new content.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,15 +18,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/java/json_reader.h"
 #include "core/platform/posix/posix_platform.h"
 #include "core/text.h"
 
@@ -104,9 +106,25 @@ bool is_valid_utf16(std::u16string_view units) {
   return true;
 }
 
+// The text of string data whose units are all ASCII (no NUL among them)
+// followed by one final NUL, the common case; none otherwise.
+std::optional<std::string> ascii_text(std::string_view data) {
+  if (data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
+  const std::size_t units = data.size() / 2 - 1;
+  std::string out(units, '\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto lo = static_cast<unsigned char>(data[2 * i]);
+    if (lo == 0 || lo >= 0x80 || data[2 * i + 1] != '\0') return std::nullopt;
+    out[i] = static_cast<char>(lo);
+  }
+  if (data[data.size() - 1] != '\0' || data[data.size() - 2] != '\0') return std::nullopt;
+  return out;
+}
+
 json encode_value(std::uint32_t type, std::string_view data) {
   if ((type == kRegSz || type == kRegExpandSz) && data.size() >= 2 && data.size() % 2 == 0 &&
       data[data.size() - 1] == '\0' && data[data.size() - 2] == '\0') {
+    if (auto text = ascii_text(data)) return {{"type", type}, {"text", std::move(*text)}};
     // Exactly text and one final NUL: the units before that NUL, even NULs
     // among them, must be valid UTF-16 to come back from the text unchanged.
     std::u16string units = reg_string_units(data);
@@ -116,15 +134,25 @@ json encode_value(std::uint32_t type, std::string_view data) {
   return {{"type", type}, {"data", to_hex(data)}};
 }
 
+// String data for a stored text: its UTF-16LE units and one final NUL.
+bool text_data(const std::string& text, std::string& out) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    out.assign(text.size() * 2 + 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[2 * i] = text[i];
+    return true;
+  }
+  std::u16string units;
+  if (!text::utf8_to_utf16(text, units)) return false;
+  out = reg_string_data(units);
+  return true;
+}
+
 bool decode_value(const json& v, RegValue& out) {
   if (!v.is_object() || !v.contains("type") || !v["type"].is_number_unsigned()) return false;
   out.type = v["type"].get<std::uint32_t>();
-  if (v.contains("text") && v["text"].is_string()) {
-    std::u16string units;
-    if (!text::utf8_to_utf16(v["text"].get<std::string>(), units)) return false;
-    out.data = reg_string_data(units);
-    return true;
-  }
+  if (v.contains("text") && v["text"].is_string()) return text_data(v["text"].get_ref<const std::string&>(), out.data);
   return v.contains("data") && v["data"].is_string() && from_hex(v["data"].get<std::string>(), out.data);
 }
 
@@ -192,6 +220,50 @@ void append_json(std::string& out, const json& v, int depth) {
   }
 }
 
+// The document a file holds, or none when it is not JSON. The text is read
+// by the project's own reader, which copies runs of plain characters at
+// once (a Path of thousands of characters is one run between escapes), and
+// then built as the JSON library's value: numbers as that library reads
+// them, a member named twice by its last value.
+bool to_document(tarnix::json::Value& v, json& out) {
+  using Type = tarnix::json::Value::Type;
+  switch (v.type) {
+    case Type::Null: out = nullptr; return true;
+    case Type::Bool: out = v.boolean; return true;
+    case Type::Number:
+      // A number the library cannot hold (1e999) makes the file unreadable.
+      out = json::parse(v.text, nullptr, false);
+      return !out.is_discarded();
+    case Type::String: out = std::move(v.text); return true;
+    case Type::Array:
+      out = json::array();
+      for (auto& e : v.elements) {
+        json element;
+        if (!to_document(e, element)) return false;
+        out.push_back(std::move(element));
+      }
+      return true;
+    case Type::Object:
+      out = json::object();
+      for (auto& m : v.members) {
+        if (!to_document(m.value, out[m.name])) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+std::optional<json> parse_document(std::string_view bytes) {
+  // The JSON library skips a byte-order mark; so does the stand-in.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (!text::is_valid_utf8(bytes)) return std::nullopt;
+  auto value = tarnix::json::parse(bytes);
+  if (!value) return std::nullopt;
+  json doc;
+  if (!to_document(*value, doc)) return std::nullopt;
+  return doc;
+}
+
 // The file's content, kept for the life of the process.
 class RegistryStore {
  public:
@@ -220,8 +292,9 @@ class RegistryStore {
     }
     json doc = json::object();
     if (stamp->exists) {
-      doc = json::parse(bytes, nullptr, false);
-      if (doc.is_discarded() || !doc.is_object()) return unexpected(win_error(kErrorInvalidData));
+      auto parsed = parse_document(bytes);
+      if (!parsed || !parsed->is_object()) return unexpected(win_error(kErrorInvalidData));
+      doc = std::move(*parsed);
       if (doc.contains("keys") && !doc["keys"].is_object()) return unexpected(win_error(kErrorInvalidData));
     }
     remember(path, *stamp, std::move(bytes), std::move(doc));
@@ -233,6 +306,7 @@ class RegistryStore {
   OsResult<void> save() {
     valid_ = false;
     std::string bytes;
+    bytes.reserve(bytes_.size() + bytes_.size() / 8 + 4096);  // about the size of the file it replaces
     append_json(bytes, doc_, 0);
     if (auto written = write(path_, bytes); !written) return written;
     auto stamp = stamp_of(path_);
@@ -243,14 +317,26 @@ class RegistryStore {
 
  private:
   static OsResult<std::string> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       if (errno == ENOENT) return std::string();
       return unexpected(os_error_from_errno(errno));
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return std::move(buffer).str();
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        return unexpected(os_error_from_errno(err));
+      }
+      if (n == 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
   }
 
   static OsResult<void> write(const std::string& path, const std::string& bytes) {
@@ -259,16 +345,19 @@ class RegistryStore {
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return unexpected(os_error_from_errno(ec.value()));
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) return unexpected(os_error_from_errno(errno));
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
-      if (!out) {
-        int err = errno;
-        std::filesystem::remove(temp, ec);
-        return unexpected(os_error_from_errno(err));
-      }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return unexpected(os_error_from_errno(errno));
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      else done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      std::filesystem::remove(temp, ec);
+      return unexpected(os_error_from_errno(err));
     }
     std::filesystem::rename(temp, target, ec);
     if (ec) {
