@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/java/json_reader.h"
+#include "core/json_reader.h"
 #include "core/java/json_reasons.h"
 #include "core/platform/platform.h"
 #include "core/text.h"

@@ -1,6 +1,6 @@
 // The strict JSON reader under the configuration file: values, positions and
 // how type errors name what they found.
-#include "core/java/json_reader.h"
+#include "core/json_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/java/json_reader.h"
+#include "core/json_reader.h"
 #include "core/platform/posix/posix_platform.h"
 #include "core/text.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/java/json_reader.h"
+#include "core/json_reader.h"
 
 namespace tarnix::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/java/json_reader.h"
+#include "core/json_reader.h"
 
 #include <cstdint>
 
