@@ -221,6 +221,8 @@ if want desk; then
   # exists: given the release build folder and a round count, it prints
   # round_robin's lines (first the desktop window, then its floor).
   if [ -x tests/bench/first_paint.sh ]; then
+    echo "== building (release: the desk and its first-paint probe)" >&2
+    cmake --build --preset linux-release -j "$jobs" --target orvane_desktop first_paint >/dev/null
     mkdir -p "$work/javabin"
     printf '#!/bin/sh\necho "openjdk version \\"21.0.1\\" 2023-10-17" >&2\n' > "$work/javabin/java"
     chmod +x "$work/javabin/java"
