@@ -175,6 +175,26 @@ if want wine; then
   if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" --target tarnix >/dev/null; then
     printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' > "$work/hello.c"
     x86_64-w64-mingw32-gcc -O2 -static -o "$work/hello.exe" "$work/hello.c"
+    # The floor of the one call every command makes: the roaming folder from
+    # shell32, whose loading brings user32 (and under Wine its font set-up).
+    cat > "$work/hello_folder.c" <<'EOF_C'
+#include <windows.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+#include <stdio.h>
+int main(void) {
+  typedef HRESULT(WINAPI * GetFolder)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+  typedef void(WINAPI * FreeMem)(LPVOID);
+  GetFolder get = (GetFolder)(void*)GetProcAddress(LoadLibraryW(L"shell32.dll"), "SHGetKnownFolderPath");
+  FreeMem release = (FreeMem)(void*)GetProcAddress(LoadLibraryW(L"ole32.dll"), "CoTaskMemFree");
+  PWSTR path = NULL;
+  HRESULT hr = get(&FOLDERID_RoamingAppData, 0, NULL, &path);
+  printf("%ls\n", SUCCEEDED(hr) ? path : L"");
+  release(path);
+  return 0;
+}
+EOF_C
+    x86_64-w64-mingw32-gcc -O2 -static -o "$work/hello_folder.exe" "$work/hello_folder.c" -luuid
     wine_prefix=$work/wine
     mkdir -p "$wine_prefix"
     export WINEPREFIX=$wine_prefix WINEDEBUG=-all
@@ -186,7 +206,8 @@ if want wine; then
     write_config "$appdata/tarnix/config.json" 100 "Z:$work/jdks"
     row "wine64 tarnix.exe list" --rounds "$(rounds 40)" --warmup 5 \
       --cmd "tarnix.exe list" /usr/lib/wine/wine64 "$root/build/windows/cli/tarnix.exe" list \; \
-      --cmd "static MinGW hello.exe" /usr/lib/wine/wine64 "$work/hello.exe"
+      --cmd "static MinGW hello.exe" /usr/lib/wine/wine64 "$work/hello.exe" \; \
+      --cmd "hello.exe asking SHGetKnownFolderPath" /usr/lib/wine/wine64 "$work/hello_folder.exe"
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     wine_prefix=""
     unset WINEPREFIX
@@ -200,6 +221,8 @@ if want desk; then
   # exists: given the release build folder and a round count, it prints
   # round_robin's lines (first the desktop window, then its floor).
   if [ -x tests/bench/first_paint.sh ]; then
+    echo "== building (release: the desk and its first-paint probe)" >&2
+    cmake --build --preset linux-release -j "$jobs" --target orvane_desktop first_paint >/dev/null
     mkdir -p "$work/javabin"
     printf '#!/bin/sh\necho "openjdk version \\"21.0.1\\" 2023-10-17" >&2\n' > "$work/javabin/java"
     chmod +x "$work/javabin/java"

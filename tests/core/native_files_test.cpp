@@ -85,6 +85,7 @@ TEST_F(NativeFilesTest, ModificationTimesAreInTheClocksTime) {
   ASSERT_TRUE(p.write_file(file, "x"));
   auto info = p.metadata(file);
   ASSERT_TRUE(info);
+  EXPECT_FALSE(info->is_directory);
   const auto apart = p.now() - info->modified;
   EXPECT_LT(std::chrono::abs(apart), std::chrono::hours(24));
   ASSERT_TRUE(p.remove_file(file));

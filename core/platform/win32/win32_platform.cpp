@@ -68,21 +68,44 @@ std::optional<std::string> Win32Platform::roaming_app_data() {
   return out;
 }
 
-OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
-  // Opening the object follows links, as the metadata query must.
-  Handle h(::CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) return unexpected(last_error(*this));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(h.get(), &info)) return unexpected(last_error(*this));
+namespace {
+
+FileInfo file_info(DWORD attributes, std::int64_t last_write_ticks) {
   // FILETIME counts 100 ns steps since 1601-01-01; the system clock counts from 1970-01-01.
   constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
-  const std::int64_t ticks = (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                             info.ftLastWriteTime.dwLowDateTime;
-  const std::chrono::duration<std::int64_t, std::ratio<1, 10000000>> since_epoch(ticks - kTicksFrom1601To1970);
-  return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+  const std::chrono::duration<std::int64_t, std::ratio<1, 10000000>> since_epoch(last_write_ticks -
+                                                                                 kTicksFrom1601To1970);
+  return FileInfo{(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                   std::chrono::system_clock::time_point(
                       std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch))};
+}
+
+}  // namespace
+
+OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
+  const std::wstring wpath = to_wide(path);
+  // The attribute query reads the entry without opening the object: one
+  // call, where opening and closing a handle costs a round trip each to
+  // Wine's server. It describes a link itself, not what the link leads to,
+  // so links take the slower road below.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) return unexpected(last_error(*this));
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return file_info(data.dwFileAttributes,
+                     (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime);
+  }
+  // Opening the object follows links, as the metadata query must.
+  Handle h(::CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return unexpected(last_error(*this));
+  // Only the basic record: GetFileInformationByHandle also asks for the
+  // volume's serial number, under Wine a round trip to the mount manager.
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &info, sizeof info)) {
+    return unexpected(last_error(*this));
+  }
+  return file_info(info.FileAttributes, info.LastWriteTime.QuadPart);
 }
 
 std::chrono::system_clock::time_point Win32Platform::now() { return std::chrono::system_clock::now(); }
