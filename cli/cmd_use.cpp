@@ -26,7 +26,8 @@ CommandResult run_use(const cmd::Use& c, Printer& out) {
         << "\n";
     out << "  Run as Administrator to also apply changes system-wide.\n";
   }
-  out << yellow(std::string(icon::kWarning)) << " Open a " << bold("new") << " terminal for the changes to take effect in shells.\n";
+  out << yellow(std::string(icon::kWarning)) << " Open a " << bold("new")
+      << " terminal for the changes to take effect in shells.\n";
   out << "  Or run " << cyan("'tarnix export-shell " + c.alias + "'") << " to apply in the current session.\n";
   return {};
 }

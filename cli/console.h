@@ -39,8 +39,7 @@ class BufferedConsole : public Console {
  public:
   void write_out(std::string_view text) override {
     buffer_.append(text);
-    if ((stdout_is_terminal() && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024)
-      flush_out();
+    if ((stdout_is_terminal() && text.find('\n') != std::string_view::npos) || buffer_.size() >= 64 * 1024) flush_out();
   }
   void write_err(std::string_view text) override {
     flush_out();

@@ -81,15 +81,18 @@ const std::vector<Subcommand>& subcommands() {
         "Add a JDK with a given alias and path",
         {positional(kAlias, "ALIAS", "Short name for this JDK (e.g. java21)"),
          positional(kPath, "PATH", "Absolute path to the JDK root folder")}},
-       [](Fields& f) -> CliCommand { return cmd::Add{f.text(kAlias), f.text(kPath)}; }},
+       [](Fields& f) -> CliCommand {
+         return cmd::Add{f.text(kAlias), f.text(kPath)};
+       }},
       {{"remove",
         "Remove a configured Java version by alias",
         {positional(kAlias, "ALIAS"), flag(kForce, 'f', "force", "FORCE", "Skip confirmation prompt")}},
-       [](Fields& f) -> CliCommand { return cmd::Remove{f.text(kAlias), f.flag(kForce)}; }},
+       [](Fields& f) -> CliCommand {
+         return cmd::Remove{f.text(kAlias), f.flag(kForce)};
+       }},
       {{"use", "Switch to a configured Java version (updates JAVA_HOME and PATH)", {positional(kAlias, "ALIAS")}},
        [](Fields& f) -> CliCommand { return cmd::Use{f.text(kAlias)}; }},
-      {{"current", "Show the currently active Java version", {}},
-       [](Fields&) -> CliCommand { return cmd::Current{}; }},
+      {{"current", "Show the currently active Java version", {}}, [](Fields&) -> CliCommand { return cmd::Current{}; }},
       {{"scan",
         "Scan common Windows locations for installed JDKs",
         {flag(kAutoAdd, 'a', "auto-add", "AUTO_ADD",
@@ -101,7 +104,9 @@ const std::vector<Subcommand>& subcommands() {
         "Print shell commands to activate a version in the current terminal session",
         {positional(kAlias, "ALIAS"),
          option(kShell, "shell", "SHELL", "powershell", "Target shell: powershell (default) or cmd")}},
-       [](Fields& f) -> CliCommand { return cmd::ExportShell{f.text(kAlias), f.text(kShell)}; }},
+       [](Fields& f) -> CliCommand {
+         return cmd::ExportShell{f.text(kAlias), f.text(kShell)};
+       }},
   };
   return table;
 }

@@ -36,8 +36,8 @@ struct ExportShell {
 };
 }  // namespace cmd
 
-using CliCommand = std::variant<cmd::List, cmd::Add, cmd::Remove, cmd::Use, cmd::Current, cmd::Scan,
-                                cmd::Doctor, cmd::ExportShell>;
+using CliCommand =
+    std::variant<cmd::List, cmd::Add, cmd::Remove, cmd::Use, cmd::Current, cmd::Scan, cmd::Doctor, cmd::ExportShell>;
 
 struct Cli {
   CliCommand command;

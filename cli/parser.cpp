@@ -88,7 +88,8 @@ std::string usage_line(const CommandDef& grammar, const SubcommandDef* sub) {
 
 std::string help_subcommand_help(const CommandDef& grammar) {
   std::string out(kHelpCommandHelp);
-  out += "\n\nUsage: " + grammar.name + " help [COMMAND]\n\nArguments:\n  [COMMAND]  The subcommand whose help to print\n";
+  out +=
+      "\n\nUsage: " + grammar.name + " help [COMMAND]\n\nArguments:\n  [COMMAND]  The subcommand whose help to print\n";
   return out;
 }
 
@@ -181,7 +182,8 @@ class Parser {
         const std::string name2 = t.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         if (name2 == "help") {
           if (eq != std::string::npos) {
-            return usage_error(grammar_, sub, "unexpected value '" + t.substr(eq + 1) + "' for '--help' found; no more were expected");
+            return usage_error(grammar_, sub,
+                               "unexpected value '" + t.substr(eq + 1) + "' for '--help' found; no more were expected");
           }
           return ParseExit{0, subcommand_help(grammar_, *sub), {}};
         }
@@ -195,13 +197,15 @@ class Parser {
             if (!cand.long_name.empty()) names.push_back(cand.long_name);
           }
           std::string tip = similar_name(name2, names);
-          return unexpected_argument(sub, eq == std::string::npos ? t : t.substr(0, eq), tip.empty() ? tip : "--" + tip);
+          return unexpected_argument(sub, eq == std::string::npos ? t : t.substr(0, eq),
+                                     tip.empty() ? tip : "--" + tip);
         }
         if (auto e = mark_seen(*a)) return *e;
         if (a->kind == Kind::Flag) {
           if (eq != std::string::npos) {
-            return usage_error(grammar_, sub, "unexpected value '" + t.substr(eq + 1) + "' for '" + option_label(*a) +
-                                               "' found; no more were expected");
+            return usage_error(grammar_, sub,
+                               "unexpected value '" + t.substr(eq + 1) + "' for '" + option_label(*a) +
+                                   "' found; no more were expected");
           }
           m.flags.insert(a->id);
           continue;

@@ -16,14 +16,14 @@ namespace tarnix::cli {
 // One argument of a subcommand, as the parser sees it.
 struct ArgDef {
   enum class Kind { Positional, Flag, Option };
-  std::string id;          // the field of the command that receives it
+  std::string id;  // the field of the command that receives it
   Kind kind = Kind::Positional;
   char short_name = 0;     // 0: none
   std::string long_name;   // empty: none
   std::string value_name;  // shown for positionals and options
   bool required = false;
   std::optional<std::string> default_value;
-  std::string help;        // empty: listed without a text
+  std::string help;  // empty: listed without a text
 };
 
 struct SubcommandDef {

@@ -51,11 +51,13 @@ std::string cmd_escaped(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '^': case '&': case '|': case '<': case '>': case '"':
-        out += '^';
-        break;
-      default:
-        break;
+      case '^':
+      case '&':
+      case '|':
+      case '<':
+      case '>':
+      case '"': out += '^'; break;
+      default: break;
     }
     out += c;
   }

@@ -34,7 +34,8 @@ std::string similar_name(std::string_view input, const std::vector<std::string>&
   for (const auto& c : candidates) {
     std::size_t d = edit_distance(input, c);
     // A prefix of two or more characters names its command well enough.
-    if (input.size() >= 2 && input.size() < c.size() && edit_distance(input, std::string_view(c).substr(0, input.size())) == 0) {
+    if (input.size() >= 2 && input.size() < c.size() &&
+        edit_distance(input, std::string_view(c).substr(0, input.size())) == 0) {
       d = std::min<std::size_t>(d, 1);
     }
     const std::size_t limit = std::max<std::size_t>(1, std::min(input.size(), c.size()) / 3);

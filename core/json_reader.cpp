@@ -70,9 +70,7 @@ class Parser {
         v.type = Value::Type::Bool;
         v.boolean = false;
         return {};
-      case '"':
-        v.type = Value::Type::String;
-        return string(v.text);
+      case '"': v.type = Value::Type::String; return string(v.text);
       case '[':
         if (depth >= kMaxDepth) return fail("recursion limit exceeded");
         v.type = Value::Type::Array;
@@ -117,7 +115,6 @@ class Parser {
     out.assign(s_.substr(start, i_ - start));
     return {};
   }
-
 
   bool hex4(std::uint32_t& out) {
     out = 0;
@@ -198,8 +195,7 @@ class Parser {
           text::append_utf8(out, u);
           break;
         }
-        default:
-          return fail("invalid escape");
+        default: return fail("invalid escape");
       }
     }
   }

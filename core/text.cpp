@@ -18,7 +18,6 @@ constexpr LowerPair kLowerTable[] = {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-
 // Decodes one character at `i`. Returns the number of bytes it takes; on an
 // invalid sequence returns the length of its maximal invalid prefix (at least
 // 1) and sets `ok` to false.
@@ -85,8 +84,8 @@ std::size_t walk(std::string_view s, Step step) {
 char32_t simple_lower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   const auto* end = std::end(kLowerTable);
-  const auto* it = std::lower_bound(std::begin(kLowerTable), end, c,
-                                    [](const LowerPair& p, char32_t v) { return p.from < v; });
+  const auto* it =
+      std::lower_bound(std::begin(kLowerTable), end, c, [](const LowerPair& p, char32_t v) { return p.from < v; });
   return (it != end && it->from == c) ? it->to : c;
 }
 
@@ -95,11 +94,10 @@ char32_t simple_lower(char32_t c) {
 // mapping either way, case-ignorable are combining marks and a few
 // punctuation marks.
 bool is_case_ignorable(char32_t c) {
-  return c == 0x27 || c == 0x2E || c == 0x3A || c == 0x5E || c == 0x60 || c == 0xA8 || c == 0xAD ||
-         c == 0xAF || c == 0xB4 || c == 0xB7 || c == 0xB8 || c == 0x2019 ||
-         (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1AB0 && c <= 0x1AFF) ||
-         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) ||
-         (c >= 0x02B0 && c <= 0x02FF);
+  return c == 0x27 || c == 0x2E || c == 0x3A || c == 0x5E || c == 0x60 || c == 0xA8 || c == 0xAD || c == 0xAF ||
+         c == 0xB4 || c == 0xB7 || c == 0xB8 || c == 0x2019 || (c >= 0x0300 && c <= 0x036F) ||
+         (c >= 0x0483 && c <= 0x0489) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0x02B0 && c <= 0x02FF);
 }
 
 bool is_cased(char32_t c) {
@@ -199,8 +197,7 @@ std::string to_lower(std::string_view s) {
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim(std::string_view s) {
@@ -283,8 +280,8 @@ std::u16string utf16le_units(std::string_view bytes) {
   std::u16string units;
   units.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    units.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   }
   return units;
 }

@@ -2,8 +2,10 @@
 # Builds both builds (Linux with sanitizers, Windows cross-build) and runs
 # every test: the unit and program tests of both builds (the Windows ones under
 # Wine, in a throwaway prefix), the page's tests in headless Chromium and the
-# desktop window under Xvfb. Both builds treat warnings as errors, and the
-# parts must include only what they may (scripts/check_layers.sh).
+# desktop window under Xvfb. Both builds treat warnings as errors, the parts
+# must include only what they may (scripts/check_layers.sh), and the C++
+# sources and the page must follow their formatters (scripts/check_format.sh,
+# Prettier).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,8 +13,9 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-echo "== layers"
+echo "== layers and format"
 bash scripts/check_layers.sh
+bash scripts/check_format.sh
 
 page_args=()
 if [ -f desktop/ui/package.json ]; then

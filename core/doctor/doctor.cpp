@@ -62,8 +62,8 @@ std::vector<DoctorCheck> run_doctor() {
 
   const auto java_home = read_user_java_home();
   if (!java_home) {
-    checks.push_back(check_error("JAVA_HOME", "JAVA_HOME is not set in the user environment",
-                                 "Run 'tarnix use <alias>' to set it"));
+    checks.push_back(
+        check_error("JAVA_HOME", "JAVA_HOME is not set in the user environment", "Run 'tarnix use <alias>' to set it"));
   } else if (check_jdk_root(*java_home)) {
     checks.push_back(check_ok("JAVA_HOME", "JAVA_HOME = " + *java_home));
   } else {
@@ -102,8 +102,8 @@ std::vector<DoctorCheck> run_doctor() {
 
   if (java_home && current_entry && text::to_lower(current_entry->path) != text::to_lower(*java_home)) {
     checks.push_back(check_warning("JAVA_HOME Consistency",
-                                   "JAVA_HOME (" + *java_home + ") does not match selected alias '" +
-                                       *config.current + "' path (" + current_entry->path + ")",
+                                   "JAVA_HOME (" + *java_home + ") does not match selected alias '" + *config.current +
+                                       "' path (" + current_entry->path + ")",
                                    "Run 'tarnix use " + *config.current + "' to resync"));
   }
   return checks;

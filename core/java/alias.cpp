@@ -29,8 +29,7 @@ std::string suggest_alias(std::string_view path, const std::optional<std::string
   const std::string lower = text::to_lower(path);
   for (int major : kMajors) {
     const std::string n = std::to_string(major);
-    const std::string patterns[] = {"-" + n + ".", "-" + n + "\\", "_" + n + ".",
-                                    "jdk" + n,     "jdk-" + n,     "jdk " + n};
+    const std::string patterns[] = {"-" + n + ".", "-" + n + "\\", "_" + n + ".", "jdk" + n, "jdk-" + n, "jdk " + n};
     for (const auto& p : patterns)
       if (text::contains(lower, p)) return "java" + n;
   }

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json_reader.h"
 #include "core/java/json_reasons.h"
+#include "core/json_reader.h"
 #include "core/platform/platform.h"
 #include "core/text.h"
 

@@ -95,8 +95,7 @@ std::vector<std::string> read_javasoft_homes() {
   return homes;
 }
 
-std::unordered_set<std::string> collect_configured_paths(
-    const std::unordered_map<std::string, JdkEntry>& versions) {
+std::unordered_set<std::string> collect_configured_paths(const std::unordered_map<std::string, JdkEntry>& versions) {
   std::unordered_set<std::string> paths;
   paths.reserve(versions.size());
   for (const auto& [alias, entry] : versions) paths.insert(folder_key(entry.path));

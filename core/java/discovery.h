@@ -24,7 +24,6 @@ std::vector<DiscoveredJdk> discover_jdks();
 
 std::vector<std::string> read_javasoft_homes();
 
-std::unordered_set<std::string> collect_configured_paths(
-    const std::unordered_map<std::string, JdkEntry>& versions);
+std::unordered_set<std::string> collect_configured_paths(const std::unordered_map<std::string, JdkEntry>& versions);
 
 }  // namespace tarnix

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/java/config_store.h"
-#include "core/java/folder_path.h"
 #include "core/java/find_on_path.h"
+#include "core/java/folder_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
 #include "core/text.h"

@@ -47,8 +47,7 @@ Result<SwitchOutcome> switch_to_alias(const std::string& alias);
 Result<std::optional<std::string>> use_alias(const std::string& alias);
 Result<EnvStatus> env_status();
 
-Result<ApplyOutcome> apply_environment(const std::string& jdk_dir,
-                                       const std::vector<std::string>& configured_bins);
+Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::vector<std::string>& configured_bins);
 std::vector<std::string> collect_bin_dirs(const Config& config);
 // The fixed warning of a switch whose machine-wide part failed.
 std::string system_update_warning();

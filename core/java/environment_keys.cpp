@@ -28,8 +28,8 @@ struct EnvTexts {
 
 const EnvTexts& texts(EnvScope scope) {
   static constexpr EnvTexts kUser{"Cannot write JAVA_HOME: ", "Cannot write Path: ", "Cannot read Path: "};
-  static constexpr EnvTexts kSystem{"Cannot write system JAVA_HOME: ", "Cannot write system Path: ",
-                                    "Cannot read system Path: "};
+  static constexpr EnvTexts kSystem{
+      "Cannot write system JAVA_HOME: ", "Cannot write system Path: ", "Cannot read system Path: "};
   return scope == EnvScope::System ? kSystem : kUser;
 }
 
@@ -41,9 +41,7 @@ bool is_string_type(std::uint32_t type) {
 // NUL, so only the two single-text types can be rewritten.
 bool is_path_type(std::uint32_t type) { return type == platform::kRegSz || type == platform::kRegExpandSz; }
 
-std::string encode_text(std::string_view value) {
-  return platform::reg_string_data(text::utf8_to_utf16_lossy(value));
-}
+std::string encode_text(std::string_view value) { return platform::reg_string_data(text::utf8_to_utf16_lossy(value)); }
 
 Result<std::unique_ptr<RegKey>> open_env(EnvScope scope, bool write) {
   return scope == EnvScope::System ? open_system_environment(write) : open_user_environment(write);
@@ -117,18 +115,18 @@ const std::string& lower_entry_text(std::u16string_view entry, std::string& buff
 }  // namespace
 
 Result<std::unique_ptr<RegKey>> open_user_environment(bool write) {
-  auto key = platform::current().open_key(RegRoot::CurrentUser, kUserKey,
-                                          write ? platform::kKeyWrite : platform::kKeyRead);
+  auto key =
+      platform::current().open_key(RegRoot::CurrentUser, kUserKey, write ? platform::kKeyWrite : platform::kKeyRead);
   if (!key) return unexpected(CoreError::registry("Cannot open HKCU\\Environment: " + key.error().description));
   return std::move(*key);
 }
 
 Result<std::unique_ptr<RegKey>> open_system_environment(bool write) {
-  auto key = platform::current().open_key(RegRoot::LocalMachine, kSystemKey,
-                                          write ? platform::kKeyWrite : platform::kKeyRead);
+  auto key =
+      platform::current().open_key(RegRoot::LocalMachine, kSystemKey, write ? platform::kKeyWrite : platform::kKeyRead);
   if (!key) {
-    return unexpected(CoreError::registry("Cannot open HKLM system environment (run as administrator?): " +
-                                          key.error().description));
+    return unexpected(
+        CoreError::registry("Cannot open HKLM system environment (run as administrator?): " + key.error().description));
   }
   return std::move(*key);
 }

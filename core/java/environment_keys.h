@@ -46,7 +46,7 @@ std::u16string rewrite_path(std::u16string_view current, std::string_view new_bi
 struct PreparedEnvironment {
   EnvScope scope = EnvScope::User;
   std::unique_ptr<platform::RegKey> key;
-  std::u16string path;                           // the current Path, exactly as stored
+  std::u16string path;                               // the current Path, exactly as stored
   std::uint32_t path_type = platform::kRegExpandSz;  // its type; REG_EXPAND_SZ when there is none
 };
 

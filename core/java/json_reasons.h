@@ -12,14 +12,14 @@
 namespace tarnix::json {
 
 // The value found, by its JSON kind.
-inline constexpr std::string_view kFoundUnit = "unit value";      // null
-inline constexpr std::string_view kFoundSequence = "sequence";    // an array
-inline constexpr std::string_view kFoundMap = "map";              // an object
-std::string found_boolean(bool value);                            // "boolean `true`"
-std::string found_integer(std::int64_t value);                    // "integer `-3`"
-std::string found_integer(std::uint64_t value);                   // "integer `21`"
-std::string found_float(double value);                            // "floating point `1.5`"
-std::string found_string(std::string_view text);                  // "string \"text\""
+inline constexpr std::string_view kFoundUnit = "unit value";    // null
+inline constexpr std::string_view kFoundSequence = "sequence";  // an array
+inline constexpr std::string_view kFoundMap = "map";            // an object
+std::string found_boolean(bool value);                          // "boolean `true`"
+std::string found_integer(std::int64_t value);                  // "integer `-3`"
+std::string found_integer(std::uint64_t value);                 // "integer `21`"
+std::string found_float(double value);                          // "floating point `1.5`"
+std::string found_string(std::string_view text);                // "string \"text\""
 // A number as written in JSON text: an integer when it is whole and fits in
 // 64 bits, otherwise the nearest floating-point value.
 std::string found_number(std::string_view written);

@@ -142,8 +142,7 @@ class Platform {
   virtual std::optional<std::string> get_env(std::string_view name) = 0;
 
   // Registry.
-  virtual OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,
-                                                     std::uint32_t access) = 0;
+  virtual OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey, std::uint32_t access) = 0;
 
   // Tells running programs that the environment changed (WM_SETTINGCHANGE,
   // "Environment", SMTO_ABORTIFHUNG, 5000 ms). The outcome is ignored.
@@ -155,8 +154,7 @@ class Platform {
   // Starts `program` (a full path, given as the application name) with
   // `args`, without a console window, standard input empty, and reads both
   // output streams to their end. Fails when the program cannot be started.
-  virtual OsResult<ProcessOutput> run_process(std::string_view program,
-                                              const std::vector<std::string>& args) = 0;
+  virtual OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args) = 0;
 
   // Runs the system's `where` with one argument, by its full path.
   virtual OsResult<ProcessOutput> run_where(std::string_view name) = 0;

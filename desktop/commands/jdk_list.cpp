@@ -15,8 +15,8 @@ constexpr const char* kStruct = "struct DiscoveredJdk";
 constexpr const char* kStructLength = "struct DiscoveredJdk with 5 elements";
 constexpr const char* kTooLong = "fewer elements in array";
 
-constexpr std::array<std::string_view, 5> kFieldNames = {
-    "path", "detected_version", "vendor", "suggested_alias", "already_configured"};
+constexpr std::array<std::string_view, 5> kFieldNames = {"path", "detected_version", "vendor", "suggested_alias",
+                                                         "already_configured"};
 
 // A record being filled in; each field remembers whether it was seen.
 struct Partial {
@@ -108,9 +108,9 @@ ReadResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::
   out.reserve(value.size());
   for (const nlohmann::json& element : value) {
     ReadResult<DiscoveredJdk> record = element.is_object() ? read_discovered_jdk_map(element)
-                                       : element.is_array() ? read_discovered_jdk_seq(element)
-                                                            : ReadResult<DiscoveredJdk>(unexpected(
-                                                                  invalid_type(element, kStruct)));
+                                       : element.is_array()
+                                           ? read_discovered_jdk_seq(element)
+                                           : ReadResult<DiscoveredJdk>(unexpected(invalid_type(element, kStruct)));
     if (!record) return unexpected(std::move(record).error());
     out.push_back(std::move(*record));
   }

@@ -66,9 +66,7 @@ ReplyJson to_reply(const ScanResult& result) { return ReplyJson::object({{"found
 
 ReplyJson to_reply(const DoctorReport& report) { return ReplyJson::object({{"checks", array_of(report.checks)}}); }
 
-ReplyJson to_reply(const ImportCandidate& candidate) {
-  return ReplyJson::array({candidate.alias, candidate.path});
-}
+ReplyJson to_reply(const ImportCandidate& candidate) { return ReplyJson::array({candidate.alias, candidate.path}); }
 
 ReplyJson to_reply(const ProbedMetadata& metadata) {
   return ReplyJson::array({to_reply(metadata.version), to_reply(metadata.vendor)});

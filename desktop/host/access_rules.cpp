@@ -9,9 +9,7 @@ namespace {
 constexpr std::string_view kHostPrefix = "plugin:";
 }
 
-AccessRules desk_access_rules() {
-  return {"main", {"plugin:dialog|open", "plugin:shell|open"}};
-}
+AccessRules desk_access_rules() { return {"main", {"plugin:dialog|open", "plugin:shell|open"}}; }
 
 bool is_host_command(std::string_view name) { return name.substr(0, kHostPrefix.size()) == kHostPrefix; }
 
@@ -34,16 +32,10 @@ Access check_access(const AccessRules& rules, std::string_view name) {
   return granted ? Access::Granted : Access::Refused;
 }
 
-std::string refused_sender_text() {
-  return "Request refused: only the page of the window main may call the desk";
-}
+std::string refused_sender_text() { return "Request refused: only the page of the window main may call the desk"; }
 
-std::string refused_command_text(std::string_view name) {
-  return "Command " + std::string(name) + " not allowed";
-}
+std::string refused_command_text(std::string_view name) { return "Command " + std::string(name) + " not allowed"; }
 
-std::string unregistered_family_text(std::string_view family) {
-  return "plugin " + std::string(family) + " not found";
-}
+std::string unregistered_family_text(std::string_view family) { return "plugin " + std::string(family) + " not found"; }
 
 }  // namespace tarnix::host

@@ -10,8 +10,8 @@
 namespace tarnix::host {
 
 struct AccessRules {
-  std::string window_label;            // the one window whose page may call
-  std::vector<std::string> granted;    // full names, e.g. "plugin:dialog|open"
+  std::string window_label;          // the one window whose page may call
+  std::vector<std::string> granted;  // full names, e.g. "plugin:dialog|open"
 };
 
 // The grant of this program: window `main`, pages of the local origin, the

@@ -73,12 +73,8 @@ void run_request(Host::State& state, BridgeRequest& request, const Responder& re
         respond(answer ? std::move(*answer) : command_not_found_reply(name));
         break;
       }
-      case Access::Refused:
-        respond({false, refused_command_text(name)});
-        break;
-      case Access::Granted:
-        run_host_command(state, name, request.args, respond);
-        break;
+      case Access::Refused: respond({false, refused_command_text(name)}); break;
+      case Access::Granted: run_host_command(state, name, request.args, respond); break;
     }
   } catch (const std::exception& error) {
     respond({false, error.what()});
@@ -123,9 +119,8 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   // redraws (GDK_PRIORITY_REDRAW), so the window draws the frame it has before
   // a command that may take long holds the main loop. One request per turn,
   // in arrival order.
-  state.waiting_requests.push_back([&state, request = std::move(*request), respond]() mutable {
-    run_request(state, request, respond);
-  });
+  state.waiting_requests.push_back(
+      [&state, request = std::move(*request), respond]() mutable { run_request(state, request, respond); });
   if (!state.request_source) state.request_source = g_idle_add(run_waiting_request, &state);
   return TRUE;
 }

@@ -21,14 +21,14 @@ std::string lower(std::string_view text) {
 // followed by a blank or ">" (letter case ignored).
 bool looks_like_html(std::string_view content) {
   std::size_t i = 0;
-  while (i < content.size() && (content[i] == ' ' || content[i] == '\t' || content[i] == '\n' ||
-                                content[i] == '\r' || content[i] == '\f')) {
+  while (i < content.size() &&
+         (content[i] == ' ' || content[i] == '\t' || content[i] == '\n' || content[i] == '\r' || content[i] == '\f')) {
     ++i;
   }
   std::string head = lower(content.substr(i, 16));
   static constexpr std::array<std::string_view, 17> kTags = {
-      "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
-      "<a", "<style", "<title", "<b", "<body", "<br", "<p", "<!--"};
+      "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
+      "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--"};
   for (std::string_view tag : kTags) {
     if (head.size() > tag.size() && head.compare(0, tag.size(), tag) == 0) {
       char next = head[tag.size()];
@@ -50,7 +50,7 @@ std::optional<std::string> type_from_signature(std::string_view content) {
       {"wOFF", "font/woff"},
       {"wOF2", "font/woff2"},
       {"%PDF-", "application/pdf"},
-      {std::string_view("\x00" "asm", 4), "application/wasm"},
+      {std::string_view("\0asm", 4), "application/wasm"},
   }};
   for (const auto& [magic, type] : kMagic) {
     if (starts_with_bytes(content, magic)) return std::string(type);
@@ -68,6 +68,7 @@ std::string type_from_extension(std::string_view path) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
   std::string ext = lower(name.substr(dot + 1));
+  // clang-format off
   static const std::array<std::pair<std::string_view, std::string_view>, 18> kTypes = {{
       {"html", "text/html"},       {"htm", "text/html"},          {"js", "text/javascript"},
       {"mjs", "text/javascript"},  {"css", "text/css"},           {"json", "application/json"},
@@ -76,6 +77,7 @@ std::string type_from_extension(std::string_view path) {
       {"webp", "image/webp"},      {"ico", "image/x-icon"},       {"woff", "font/woff"},
       {"woff2", "font/woff2"},     {"txt", "text/plain"},         {"wasm", "application/wasm"},
   }};
+  // clang-format on
   for (const auto& [known, type] : kTypes) {
     if (ext == known) return std::string(type);
   }

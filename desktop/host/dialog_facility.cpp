@@ -28,9 +28,9 @@ void chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
   if (response == GTK_RESPONSE_ACCEPT) {
     char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    chooser->respond(name ? CommandReply{true, json(std::string(name)).dump(-1, ' ', false,
-                                                                            json::error_handler_t::replace)}
-                          : CommandReply{true, "null"});
+    chooser->respond(
+        name ? CommandReply{true, json(std::string(name)).dump(-1, ' ', false, json::error_handler_t::replace)}
+             : CommandReply{true, "null"});
     g_free(name);
   } else {
     chooser->respond({true, "null"});
@@ -39,9 +39,10 @@ void chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 void open_command(const FacilityContext& context, const json& args, Responder respond) {
-  json options = args.is_object() && args.contains("options") && args["options"].is_object() ? args["options"]
-                                                                                              : json::object();
-  bool directory = options.contains("directory") && options["directory"].is_boolean() && options["directory"].get<bool>();
+  json options =
+      args.is_object() && args.contains("options") && args["options"].is_object() ? args["options"] : json::object();
+  bool directory =
+      options.contains("directory") && options["directory"].is_boolean() && options["directory"].get<bool>();
   std::string title = options.contains("title") && options["title"].is_string()
                           ? options["title"].get<std::string>()
                           : std::string(directory ? "Select folder" : "Open file");
@@ -50,8 +51,7 @@ void open_command(const FacilityContext& context, const json& args, Responder re
       "_Select", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog),
-                                        options["defaultPath"].get<std::string>().c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options["defaultPath"].get<std::string>().c_str());
   }
   g_signal_connect(dialog, "response", G_CALLBACK(chosen), new Chooser{std::move(respond)});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -25,11 +25,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       }
       return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    default:
-      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -72,8 +69,8 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 void create_window(Host::State& state, const WindowConfig& config) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   std::string channel(kBridgeChannel);
-  g_signal_connect(manager, ("script-message-with-reply-received::" + channel).c_str(),
-                   G_CALLBACK(on_bridge_message), &state);
+  g_signal_connect(manager, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(on_bridge_message),
+                   &state);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr)) {
     g_object_unref(manager);
     throw HostError("the bridge's message handler could not be registered");
@@ -83,8 +80,8 @@ void create_window(Host::State& state, const WindowConfig& config) {
     if (!facility.page_script.empty()) add_page_script(manager, facility.page_script);
   }
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context,
-                                            "user-content-manager", manager, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context, "user-content-manager", manager, nullptr));
   g_object_unref(manager);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
@@ -186,8 +183,7 @@ std::unique_ptr<Host> HostBuilder::build(AppContext context) {
 
   state->web_context = webkit_web_context_new();
   std::string scheme(kPageScheme);
-  webkit_web_context_register_uri_scheme(state->web_context, scheme.c_str(), serve_page_request, state.get(),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(state->web_context, scheme.c_str(), serve_page_request, state.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(state->web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

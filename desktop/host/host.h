@@ -11,8 +11,8 @@
 #include <string>
 
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
 
 #include "desktop/host/app_command.h"
 #include "desktop/host/app_context.h"

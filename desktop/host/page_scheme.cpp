@@ -23,8 +23,8 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string type = content_type_for(resolved.requested, *content);
   gsize size = content->size();
   auto* moved = new std::string(std::move(*content));
-  GBytes* bytes = g_bytes_new_with_free_func(moved->data(), moved->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, moved);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      moved->data(), moved->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, moved);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 

@@ -25,7 +25,8 @@ tarnix::Config make_config(int n) {
   c.current = "java17-1";
   for (int i = 0; i < n; ++i) {
     c.versions["java17-" + std::to_string(i)] = {"C:\\Program Files\\Eclipse Adoptium\\jdk-17.0." + std::to_string(i),
-                                                 std::string("17.0.") + std::to_string(i), std::string("Eclipse Adoptium")};
+                                                 std::string("17.0.") + std::to_string(i),
+                                                 std::string("Eclipse Adoptium")};
   }
   return c;
 }

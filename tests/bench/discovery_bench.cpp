@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kVendors[] = {
-    "Microsoft", "Java", "Eclipse Adoptium", "Eclipse Foundation", "Zulu", "Amazon Corretto", "BellSoft",
-    "RedHat", "Semeru", "IBM", "GraalVM", "SapMachine",
+    "Microsoft", "Java", "Eclipse Adoptium", "Eclipse Foundation", "Zulu", "Amazon Corretto", "BellSoft", "RedHat",
+    "Semeru",    "IBM",  "GraalVM",          "SapMachine",
 };
 
 void touch(const fs::path& p, const std::string& content = {}) {
@@ -76,9 +76,8 @@ void run(benchmark::State& state, bool with_release) {
   }
   if (found != static_cast<std::size_t>(count)) state.SkipWithError("not every fixture JDK was found");
   state.counters["jdks"] = static_cast<double>(found);
-  state.counters["per_jdk"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_jdk"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DiscoverWithRelease(benchmark::State& state) { run(state, true); }

@@ -78,10 +78,13 @@ void watch(GtkWidget* window) {
 }
 
 void arm_timeout(unsigned seconds) {
-  g_timeout_add_seconds(seconds, +[](gpointer) -> gboolean {
-    std::fprintf(stderr, "nothing was painted in time\n");
-    std::_Exit(1);
-  }, nullptr);
+  g_timeout_add_seconds(
+      seconds,
+      +[](gpointer) -> gboolean {
+        std::fprintf(stderr, "nothing was painted in time\n");
+        std::_Exit(1);
+      },
+      nullptr);
 }
 
 constexpr const char* kTrivialPage =
@@ -130,12 +133,15 @@ int run_desk(unsigned timeout) {
     return 101;
   }
   // The window is created at the loop's first idle turn; watch it from then.
-  g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
-    auto* host = static_cast<host::Host*>(data);
-    if (!host->window()) return G_SOURCE_CONTINUE;
-    watch(GTK_WIDGET(host->window()));
-    return G_SOURCE_REMOVE;
-  }, desk.get(), nullptr);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer data) -> gboolean {
+        auto* host = static_cast<host::Host*>(data);
+        if (!host->window()) return G_SOURCE_CONTINUE;
+        watch(GTK_WIDGET(host->window()));
+        return G_SOURCE_REMOVE;
+      },
+      desk.get(), nullptr);
   arm_timeout(timeout);
   desk->run();
   return 1;

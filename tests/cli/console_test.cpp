@@ -71,7 +71,9 @@ class SharedPipe {
 // Points a standard descriptor at another file while it lives.
 class Redirect {
  public:
-  Redirect(int stream, int target) : stream_(stream), saved_(dup(stream)) { ok_ = saved_ >= 0 && dup2(target, stream) >= 0; }
+  Redirect(int stream, int target) : stream_(stream), saved_(dup(stream)) {
+    ok_ = saved_ >= 0 && dup2(target, stream) >= 0;
+  }
   ~Redirect() { restore(); }
   bool ok() const { return ok_; }
   void restore() {

@@ -100,7 +100,8 @@ TEST_F(CliRun, ListRowsAndColumns) {
   fake.env["CLICOLOR_FORCE"] = "1";
   EXPECT_EQ(run({"list"}).out,
             "\x1b[1;4mConfigured Java Versions\x1b[0m\n\n"
-            "  a           \x1b[36munknown     \x1b[0m  \x1b[2m" + std::string(20, ' ') +
+            "  a           \x1b[36munknown     \x1b[0m  \x1b[2m" +
+                std::string(20, ' ') +
                 "\x1b[0m  \x1b[2mC:\\gone\x1b[0m\x1b[1;31m [INVALID PATH]\x1b[0m\n"
                 "\x1b[1;32m\u25B6\x1b[0m \x1b[1;32mjava21    \x1b[0m  \x1b[36m21.0.2      \x1b[0m  "
                 "\x1b[2mEclipse Adoptium    \x1b[0m  \x1b[2mC:\\jdk\\21\x1b[0m\n"
@@ -119,7 +120,8 @@ TEST_F(CliRun, ListRowsAndColumns) {
     w.versions[k.alias] = {"C:\\jdk\\21", "21", "V"};
     configure(w);
     const std::string out = run({"list"}).out;
-    const std::string row = "  " + k.alias + std::string(k.width - (k.alias.size() == 14 ? 14 : k.alias.size() / 2), ' ') + "  21  ";
+    const std::string row =
+        "  " + k.alias + std::string(k.width - (k.alias.size() == 14 ? 14 : k.alias.size() / 2), ' ') + "  21  ";
     EXPECT_NE(out.find(row), std::string::npos) << out;
   }
 }
@@ -197,7 +199,9 @@ TEST_F(CliRun, RemoveAsksFirst) {
                                          {"\n", false},
                                          {"", false},
                                          {"yy\n", false},
-                                         {"\n" "y\n", false}}) {
+                                         {"\n"
+                                          "y\n",
+                                          false}}) {
     Config c;
     c.versions["java21"] = {"C:\\jdk\\21", std::nullopt, std::nullopt};
     configure(c);
@@ -263,8 +267,8 @@ TEST_F(CliRun, UseWithAndWithoutTheMachineEnvironment) {
   const std::string o = warned.out;
   // No version line for an entry without one.
   EXPECT_NE(o.find("  JAVA_HOME      : \x1b[36mC:\\jdk\\bare\x1b[0m\n\n"), std::string::npos) << o;
-  EXPECT_NE(o.find("\x1b[33m\u26A0\x1b[0m System environment (HKLM) not updated: \x1b[2m" +
-                   system_update_warning() + "\x1b[0m\n  Run as Administrator to also apply changes system-wide.\n"),
+  EXPECT_NE(o.find("\x1b[33m\u26A0\x1b[0m System environment (HKLM) not updated: \x1b[2m" + system_update_warning() +
+                   "\x1b[0m\n  Run as Administrator to also apply changes system-wide.\n"),
             std::string::npos)
       << o;
   EXPECT_NE(o.find(" Open a \x1b[1mnew\x1b[0m terminal"), std::string::npos);
@@ -319,7 +323,8 @@ TEST_F(CliRun, ScanListsAndAddsUnderUniqueAliases) {
   fake.add_jdk("C:\\Program Files\\Eclipse Adoptium\\jdk-21.0.1", kRelease21);
   RunResult listed = run({"scan"});
   EXPECT_NE(listed.out.find("Found 2 JDK(s):\n\n"), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("  [new] C:\\Program Files\\Java\\jdk-21 \u2014 Eclipse Adoptium 21.0.2  (suggested alias: java21)\n"),
+  EXPECT_NE(listed.out.find(
+                "  [new] C:\\Program Files\\Java\\jdk-21 \u2014 Eclipse Adoptium 21.0.2  (suggested alias: java21)\n"),
             std::string::npos)
       << listed.out;
   EXPECT_NE(listed.out.find("\nRun 'tarnix scan --auto-add' to add all new ones automatically.\n"
@@ -350,7 +355,8 @@ TEST_F(CliRun, ScanListsAndAddsUnderUniqueAliases) {
   // A JDK without vendor and version: a dimmed "?" for each.
   fake.add_jdk("C:\\Program Files\\Java\\jdk-x");
   fake.env["CLICOLOR_FORCE"] = "1";
-  EXPECT_NE(run({"scan"}).out.find(" \u2014 \x1b[2m?\x1b[0m \x1b[2m?\x1b[0m  (\x1b[2msuggested alias: "), std::string::npos);
+  EXPECT_NE(run({"scan"}).out.find(" \u2014 \x1b[2m?\x1b[0m \x1b[2m?\x1b[0m  (\x1b[2msuggested alias: "),
+            std::string::npos);
 }
 
 TEST_F(CliRun, ScanGoesOnWhenAnAddFails) {

@@ -39,7 +39,8 @@ TEST(Grammar, SubcommandsInOrderWithTheirTexts) {
   const CommandDef grammar = build_cli();
   std::vector<std::string> names;
   for (const auto& s : grammar.subcommands) names.push_back(s.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"list", "add", "remove", "use", "current", "scan", "doctor", "export-shell"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"list", "add", "remove", "use", "current", "scan", "doctor", "export-shell"}));
   EXPECT_EQ(grammar.version, "0.1.0");
   const SubcommandDef* shell = grammar.find("export-shell");
   ASSERT_NE(shell, nullptr);
@@ -100,7 +101,10 @@ TEST(Parse, HelpAndVersion) {
            {{"add", "--help"}, 0, "<PATH>   Absolute path to the JDK root folder", "Manage"},
            {{"remove", "-h"}, 0, "-f, --force  Skip confirmation prompt", "Manage"},
            {{"add", "-h"}, 0, "Add a JDK with a given alias and path\n\nUsage: tarnix add <ALIAS> <PATH>", "Manage"},
-           {{"export-shell", "-h"}, 0, "--shell <SHELL>  Target shell: powershell (default) or cmd [default: powershell]", "Manage"},
+           {{"export-shell", "-h"},
+            0,
+            "--shell <SHELL>  Target shell: powershell (default) or cmd [default: powershell]",
+            "Manage"},
        }) {
     ParseExit e = exit_of(c.argv);
     EXPECT_EQ(e.status, c.status) << c.in_out;
@@ -126,7 +130,8 @@ TEST(Parse, UsageErrors) {
            {{"remvoe", "a"}, "tip: a similar subcommand exists: 'remove'"},
            {{"export"}, "tip: a similar subcommand exists: 'export-shell'"},
            {{"frobnicate"}, "error: unrecognized subcommand 'frobnicate'\n\nUsage: tarnix <COMMAND>"},
-           {{"scan", "--auto_add"}, "error: unexpected argument '--auto_add' found\n\n  tip: a similar argument exists: '--auto-add'"},
+           {{"scan", "--auto_add"},
+            "error: unexpected argument '--auto_add' found\n\n  tip: a similar argument exists: '--auto-add'"},
            {{"remove", "a", "--force=yes"}, "error: unexpected value 'yes' for '--force' found"},
            {{"export-shell", "a", "--shell"}, "error: a value is required for '--shell <SHELL>' but none was supplied"},
            {{"export-shell", "a", "-s", "cmd"}, "error: unexpected argument '-s' found"},
@@ -166,7 +171,8 @@ TEST(Parse, ArgumentsThatAreNotText) {
 }
 
 TEST(Parse, SimilarNames) {
-  const std::vector<std::string> names{"list", "add", "remove", "use", "current", "scan", "doctor", "export-shell", "help"};
+  const std::vector<std::string> names{"list", "add",    "remove",       "use", "current",
+                                       "scan", "doctor", "export-shell", "help"};
   EXPECT_EQ(similar_name("curent", names), "current");
   EXPECT_EQ(similar_name("sacn", names), "scan");
   EXPECT_EQ(similar_name("LIST", names), "list");

@@ -18,7 +18,8 @@ TEST(ShellSnippet, OrdinaryPaths) {
             "SET PATH=C:\\Program Files (x86)\\Java\\jdk-21\\bin;%PATH%\n");
   // Trailing backslashes stay in the home and leave the bin folder; a slash stays.
   EXPECT_EQ(export_snippet(Shell::Cmd, "C:\\jdk\\21\\\\"),
-            ":: Run these commands in your current CMD session:\nSET JAVA_HOME=C:\\jdk\\21\\\\\nSET PATH=C:\\jdk\\21\\bin;%PATH%\n");
+            ":: Run these commands in your current CMD session:\nSET JAVA_HOME=C:\\jdk\\21\\\\\nSET "
+            "PATH=C:\\jdk\\21\\bin;%PATH%\n");
   EXPECT_EQ(bin_folder("C:/jdk/21/"), "C:/jdk/21/\\bin");
 }
 
@@ -36,7 +37,8 @@ TEST(ShellSnippet, QuotingForEachShell) {
            {"C:\\a & calc", "C:\\a & calc", "C:\\a ^& calc"},
            {"C:\\a|b<c>d^e\"f", "C:\\a|b<c>d^e\"f", "C:\\a^|b^<c^>d^^e^\"f"},
            {"C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk", "C:\\$(calc)\\jdk"},
-           {"C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D"},  // double typographic quotes do not end a '...' string
+           {"C:\\\u201Cq\u201D", "C:\\\u201Cq\u201D",
+            "C:\\\u201Cq\u201D"},  // double typographic quotes do not end a '...' string
        }) {
     EXPECT_EQ(powershell_single_quoted_body(c.in), c.powershell) << c.in;
     EXPECT_EQ(cmd_escaped(c.in), c.cmd) << c.in;
@@ -44,8 +46,9 @@ TEST(ShellSnippet, QuotingForEachShell) {
 }
 
 TEST(ShellSnippet, ControlCharacters) {
-  for (std::string bad : {std::string("C:\\a\nb"), std::string("C:\\a\rb"), std::string("a\tb"), std::string("a\x1b[31m"),
-                          std::string("a\x7f"), std::string("a\u0085b"), std::string("a\u009fb"), std::string("a\0b", 3)}) {
+  for (std::string bad :
+       {std::string("C:\\a\nb"), std::string("C:\\a\rb"), std::string("a\tb"), std::string("a\x1b[31m"),
+        std::string("a\x7f"), std::string("a\u0085b"), std::string("a\u009fb"), std::string("a\0b", 3)}) {
     EXPECT_TRUE(has_control_characters(bad)) << bad;
   }
   for (std::string ok : {"C:\\Program Files\\Java", "C:\\J\u00e4va\\\u65e5\u672c", "a\u00a0b", "a\u2028b"}) {

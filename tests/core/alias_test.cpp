@@ -10,12 +10,10 @@ TEST(SuggestAlias, FromVersion) {
     const char* version;
     const char* alias;
   } cases[] = {
-      {"21.0.2", "java21"}, {"17", "java17"},   {"1.8.0_392", "java8"}, {"1", "java8"},
-      {"1.", "java"},       {"22-ea", "java22-ea"}, {"", "java"},      {"1.8", "java8"},
-      {"11.0.22", "java11"}, {"9", "java9"},
+      {"21.0.2", "java21"},   {"17", "java17"}, {"1.8.0_392", "java8"}, {"1", "java8"},        {"1.", "java"},
+      {"22-ea", "java22-ea"}, {"", "java"},     {"1.8", "java8"},       {"11.0.22", "java11"}, {"9", "java9"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(suggest_alias("C:\\jdk-21.0.1", std::string(c.version)), c.alias) << c.version;
+  for (const auto& c : cases) EXPECT_EQ(suggest_alias("C:\\jdk-21.0.1", std::string(c.version)), c.alias) << c.version;
 }
 
 TEST(SuggestAlias, FromPathWhenNoVersion) {
@@ -27,11 +25,11 @@ TEST(SuggestAlias, FromPathWhenNoVersion) {
       {"C:\\Program Files\\Java\\jdk1.8.0_392", "java"},
       {"C:\\Program Files\\Zulu\\zulu17", "java"},
       {"C:\\Program Files\\Java\\JDK 11", "java11"},
-      {"C:\\a-17.1\\b-21.0", "java21"},       // the table's order wins, not the path's
+      {"C:\\a-17.1\\b-21.0", "java21"},  // the table's order wins, not the path's
       {"C:\\JDK-17.0.1", "java17"},
       {"C:\\jdk-10", "java"},
       {"C:\\jdk9", "java"},
-      {"C:\\x\\ms-17\\jdk", "java17"},        // hyphen, number, backslash
+      {"C:\\x\\ms-17\\jdk", "java17"},  // hyphen, number, backslash
       {"C:\\x_11.2", "java11"},
       {"C:\\jdk8", "java8"},
   };

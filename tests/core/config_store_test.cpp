@@ -62,8 +62,9 @@ TEST_F(ConfigStoreTest, EscapesOnlyWhatJsonRequires) {
 TEST_F(ConfigStoreTest, WritesWhatTheJsonLibraryWrites) {
   Config c;
   c.current = "z\x7f";
-  const std::string odd[] = {"", "plain", "C:\\Program Files\\Java", std::string("nul\0x", 5),
-                             "\x01\x1f\x7f\b\t\n\f\r\"", "Zoë ∑ 😀", "/slash/"};
+  const std::string odd[] = {
+      "",        "plain",  "C:\\Program Files\\Java", std::string("nul\0x", 5), "\x01\x1f\x7f\b\t\n\f\r\"",
+      "Zoë ∑ 😀", "/slash/"};
   int i = 0;
   for (const auto& s : odd) {
     c.versions["alias" + std::to_string(i++) + s] = {s, s, std::nullopt};
@@ -142,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"duplicate_current", R"({"current":null,"versions":{},"current":"a"})", false,
                  "duplicate field `current`"},
         ReadCase{"duplicate_versions", R"({"versions":{},"versions":{}})", false, "duplicate field `versions`"},
-        ReadCase{"duplicate_path", R"({"versions":{"a":{"path":"p","path":"q"}}})", false,
-                 "duplicate field `path`"},
+        ReadCase{"duplicate_path", R"({"versions":{"a":{"path":"p","path":"q"}}})", false, "duplicate field `path`"},
         ReadCase{"short_array", R"([null])", false, "struct Config with 2 elements"},
         ReadCase{"long_array", R"([null,{},1])", false, nullptr},
         ReadCase{"not_struct", R"("text")", false, "expected struct Config"},
@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"trailing_text", R"({"versions":{}} x)", false, "trailing characters"},
         ReadCase{"comment", "{\"versions\":{}} // c", false, nullptr},
         ReadCase{"lone_surrogate", R"({"current":"\ud800","versions":{}})", false, "surrogate"},
-        ReadCase{"deep_nesting", "{\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
-                                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]",
+        ReadCase{"deep_nesting",
+                 "{\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                 "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]",
                  false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -35,8 +35,7 @@ class DiscoveryTest : public ::testing::Test {
   platform::ScopedPlatform scoped{fake};
 
   void SetUp() override {
-    fake.runner = [this](const std::string& program, const std::vector<std::string>&)
-        -> std::optional<ProcessOutput> {
+    fake.runner = [this](const std::string& program, const std::vector<std::string>&) -> std::optional<ProcessOutput> {
       started.push_back(program);
       return ProcessOutput{0, "", "java version \"1.8.0_401\"\n"};
     };
@@ -50,12 +49,12 @@ class DiscoveryTest : public ::testing::Test {
   void configure(const std::vector<std::string>& paths) {
     Config config;
     int n = 0;
-    for (const auto& p : paths) config.versions["alias" + std::to_string(++n)] = JdkEntry{p, std::nullopt, std::nullopt};
+    for (const auto& p : paths)
+      config.versions["alias" + std::to_string(++n)] = JdkEntry{p, std::nullopt, std::nullopt};
     auto file = config_path();
     ASSERT_TRUE(file);
     fake.add_file(*file, serialize_config(config));
   }
-
 
   std::vector<std::string> started;
 };
@@ -109,15 +108,16 @@ TEST_F(DiscoveryTest, FindsEachJdkOnceFromAllSources) {
                               "C:\\Program Files\\Zulu\\zulu-11",
                               "D:\\jdk",
                           }));
-  EXPECT_EQ(found[0], (DiscoveredJdk{"C:\\PROGRAM FILES\\java\\JDK-17.0.1", "17.0.1", "Oracle Corporation",
-                                     "java17", false}));
+  EXPECT_EQ(found[0],
+            (DiscoveredJdk{"C:\\PROGRAM FILES\\java\\JDK-17.0.1", "17.0.1", "Oracle Corporation", "java17", false}));
   EXPECT_EQ(found[1].detected_version, "1.8.0_401");
   EXPECT_EQ(found[1].vendor, "Oracle");
   EXPECT_EQ(found[3].suggested_alias, "java11");
   EXPECT_EQ(found[3].vendor, "Azul Systems, Inc.");
   // Only the JDK without a version in its release file started a program.
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(FakePlatform::norm(started[0]), FakePlatform::norm("C:\\Program Files (x86)\\Java\\jdk1.8.0_401\\bin\\java.exe"));
+  EXPECT_EQ(FakePlatform::norm(started[0]),
+            FakePlatform::norm("C:\\Program Files (x86)\\Java\\jdk1.8.0_401\\bin\\java.exe"));
 }
 
 TEST_F(DiscoveryTest, FirstSourceGivesTheListedPathWhateverTheCaseOfLaterOnes) {
@@ -133,9 +133,9 @@ TEST_F(DiscoveryTest, AlreadyConfiguredIgnoresCaseButNotTrailingSeparators) {
   fake.add_jdk("C:\\Program Files\\Microsoft\\jdk-11", release("11"));
   configure({"c:\\PROGRAM FILES\\java\\JDK-21", "C:\\Program Files\\Zulu\\zulu-17\\"});
   auto found = discover_jdks();
-  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:\\Program Files\\Microsoft\\jdk-11",
-                                                    "C:\\Program Files\\Zulu\\zulu-17",
-                                                    "C:\\Program Files\\Java\\jdk-21"}));
+  ASSERT_EQ(paths(found),
+            (std::vector<std::string>{"C:\\Program Files\\Microsoft\\jdk-11", "C:\\Program Files\\Zulu\\zulu-17",
+                                      "C:\\Program Files\\Java\\jdk-21"}));
   EXPECT_FALSE(found[0].already_configured);
   EXPECT_FALSE(found[1].already_configured) << "stored with a trailing separator";
   EXPECT_TRUE(found[2].already_configured);
@@ -147,8 +147,8 @@ TEST_F(DiscoveryTest, SeparatorKindNamesNoOtherFolder) {
   registry_home("SOFTWARE\\JavaSoft\\JDK", "17", "C:/Program Files/Java/jdk-17");
   configure({"c:/program files/zulu/JDK-21"});
   auto found = discover_jdks();
-  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:/Program Files/Java/jdk-17",
-                                                    "C:\\Program Files\\Zulu\\jdk-21"}));
+  ASSERT_EQ(paths(found),
+            (std::vector<std::string>{"C:/Program Files/Java/jdk-17", "C:\\Program Files\\Zulu\\jdk-21"}));
   EXPECT_FALSE(found[0].already_configured);
   EXPECT_TRUE(found[1].already_configured);
 }
@@ -218,9 +218,9 @@ TEST(CollectConfiguredPaths, LowerCasesWithoutTrimming) {
       {"b", {"D:\\\xC3\x84rger", std::nullopt, std::nullopt}},
       {"c", {"E:/Zulu/zulu-17", std::nullopt, std::nullopt}},
   };
-  EXPECT_EQ(collect_configured_paths(versions),
-            (std::unordered_set<std::string>{"c:\\program files\\java\\jdk-21\\", "d:\\\xC3\xA4rger",
-                                             "e:\\zulu\\zulu-17"}));
+  EXPECT_EQ(
+      collect_configured_paths(versions),
+      (std::unordered_set<std::string>{"c:\\program files\\java\\jdk-21\\", "d:\\\xC3\xA4rger", "e:\\zulu\\zulu-17"}));
 }
 
 #ifndef _WIN32
@@ -254,8 +254,7 @@ TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
   fs::current_path(start);
   fs::remove_all(dir);
 
-  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:\\Program Files\\Java\\link",
-                                                    "C:\\Program Files\\Java\\jdk-17",
+  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:\\Program Files\\Java\\link", "C:\\Program Files\\Java\\jdk-17",
                                                     "C:\\Program Files\\Zulu\\jdk-21"}));
   EXPECT_FALSE(found[0].already_configured);
   EXPECT_TRUE(found[1].already_configured);

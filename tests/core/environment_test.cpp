@@ -80,15 +80,18 @@ TEST_F(EnvironmentTest, PathRewriteTable) {
   const std::vector<RewriteCase> cases = {
       {"empty pieces and padding", "C:\\A;;  C:\\jdk17\\bin ;C:\\B;", two, "C:\\jdk21\\bin",
        "C:\\jdk21\\bin;C:\\A;C:\\B"},
-      {"letter case is ignored, trailing \\ and %VAR% are not", "C:\\JDK17\\BIN;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin",
-       two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin"},
+      {"letter case is ignored, trailing \\ and %VAR% are not", "C:\\JDK17\\BIN;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin", two,
+       "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\jdk17\\bin\\;%JAVA_HOME%\\bin"},
       {"new bin already first", "C:\\jdk21\\bin;C:\\A", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\A"},
       {"new bin elsewhere, other case", "C:\\A;c:\\JDK21\\BIN;C:\\B", two, "C:\\jdk21\\bin",
        "C:\\jdk21\\bin;C:\\A;C:\\B"},
       {"foreign duplicates stay", "C:\\A;c:\\a;C:\\A", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin;C:\\A;c:\\a;C:\\A"},
       {"slash for backslash differs", "C:/jdk17/bin;\"C:\\jdk17\\bin\"", two, "C:\\jdk21\\bin",
        "C:\\jdk21\\bin;C:/jdk17/bin;\"C:\\jdk17\\bin\""},
-      {"non-ASCII letter case", "D:\\\xC3\x84JDK\\BIN;C:\\A", {"D:\\\xC3\xA4jdk\\bin"}, "C:\\jdk21\\bin",
+      {"non-ASCII letter case",
+       "D:\\\xC3\x84JDK\\BIN;C:\\A",
+       {"D:\\\xC3\xA4jdk\\bin"},
+       "C:\\jdk21\\bin",
        "C:\\jdk21\\bin;C:\\A"},
       {"only separators", ";; ; ;", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
       {"empty value", "", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
@@ -149,7 +152,8 @@ TEST_F(EnvironmentTest, ForeignEntriesKeepTheirUnitsExactly) {
   auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, platform::kRegExpandSz);
-  EXPECT_TRUE(v->data == platform::reg_string_data(u"C:\\jdk21\\bin;" + lone_high + u";" + lone_low + u";C:\\\x00e9t\xe9"))
+  EXPECT_TRUE(v->data ==
+              platform::reg_string_data(u"C:\\jdk21\\bin;" + lone_high + u";" + lone_low + u";C:\\\x00e9t\xe9"))
       << text::utf16_to_utf8(platform::reg_string_units(v->data));
 }
 
@@ -221,7 +225,8 @@ class FailingReadPlatform : public FakePlatform {
  private:
   class Key : public platform::RegKey {
    public:
-    Key(std::unique_ptr<platform::RegKey> inner, FailingReadPlatform& owner) : inner_(std::move(inner)), owner_(owner) {}
+    Key(std::unique_ptr<platform::RegKey> inner, FailingReadPlatform& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
     platform::OsResult<platform::RegValue> query_value(std::string_view name) override {
       std::string lower(name);
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -382,8 +387,7 @@ TEST_F(EnvironmentTest, SwitchReadsTheConfigOnceAndSavesItOnce) {
   for (const char* alias : {"missing", "java17"}) {
     SCOPED_TRACE(alias);
     if (std::string(alias) == "java17") {
-      fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegMultiSz,
-                    platform::reg_string_data(u"C:\\A"));
+      fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegMultiSz, platform::reg_string_data(u"C:\\A"));
     }
     fake_.reads.clear();
     fake_.log.clear();
@@ -461,8 +465,11 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
   fake_.admin = true;
-  configure({{"java17", "C:\\jdk17"}, {"gone", "C:\\deleted\\jdk"}, {"odd", "C:\\odd;name\\jdk"},
-             {"rel", "."}, {"up", "..\\jdk17"}},
+  configure({{"java17", "C:\\jdk17"},
+             {"gone", "C:\\deleted\\jdk"},
+             {"odd", "C:\\odd;name\\jdk"},
+             {"rel", "."},
+             {"up", "..\\jdk17"}},
             "java17");
   fake_.cwd = "C:\\jdk17";  // where the hand-edited relative entries lead
   set_user("Path", "C:\\A", platform::kRegExpandSz);
@@ -524,7 +531,8 @@ TEST_F(EnvironmentTest, StatusReportsWhatItFinds) {
   set_user("JAVA_HOME", "C:\\jdk17\\");
   fake_.admin = true;
   fake_.add_file("C:\\Program Files\\Java\\bin\\java.exe");
-  fake_.where_output = platform::ProcessOutput{0, "  C:\\Program Files\\Java\\bin\\java.exe \r\nC:\\other\\java.exe\r\n", ""};
+  fake_.where_output =
+      platform::ProcessOutput{0, "  C:\\Program Files\\Java\\bin\\java.exe \r\nC:\\other\\java.exe\r\n", ""};
   fake_.program_outputs[FakePlatform::norm("C:\\Program Files\\Java\\bin\\java.exe")] =
       platform::ProcessOutput{0, "", "openjdk version \"17\"\n"};
 

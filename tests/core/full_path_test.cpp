@@ -64,10 +64,10 @@ TEST(FullPath, AbsolutePaths) {
     bool windows;
     bool stand_in;
   } cases[] = {
-      {"C:\\jdk", true, true},   {"c:/jdk", true, true},    {"\\\\server\\share", true, true},
+      {"C:\\jdk", true, true},        {"c:/jdk", true, true},    {"\\\\server\\share", true, true},
       {"//server/share", true, true}, {"/opt/jdk", false, true}, {"\\jdk", false, true},
-      {"C:jdk", false, false},   {"C:", false, false},      {".", false, false},
-      {"..\\jdk", false, false}, {"jdk", false, false},     {"", false, false},
+      {"C:jdk", false, false},        {"C:", false, false},      {".", false, false},
+      {"..\\jdk", false, false},      {"jdk", false, false},     {"", false, false},
       {"1:\\jdk", false, false},
   };
   testing::FakePlatform windows;  // joins and resolves as Windows does

@@ -27,8 +27,8 @@ class InspectTest : public ::testing::Test {
 
   // Every program started answers with `err` on its error stream.
   void launcher_prints(std::string err, std::string out = {}, int code = 0) {
-    fake.runner = [this, err, out, code](const std::string& program, const std::vector<std::string>& args)
-        -> std::optional<ProcessOutput> {
+    fake.runner = [this, err, out, code](const std::string& program,
+                                         const std::vector<std::string>& args) -> std::optional<ProcessOutput> {
       started.push_back(program);
       EXPECT_EQ(args, std::vector<std::string>{"-version"});
       return ProcessOutput{code, out, err};
@@ -97,8 +97,7 @@ TEST(InspectRules, ReleaseFile) {
       {"space after closing quote keeps it", "JAVA_VERSION=\"17\" \n", ProbeResult{"17\" ", "Unknown"}},
       {"single quotes stay", "JAVA_VERSION='17'\n", ProbeResult{"'17'", "Unknown"}},
       {"empty value", "JAVA_VERSION=\nIMPLEMENTOR=\"\"\n", ProbeResult{"", ""}},
-      {"last occurrence wins",
-       "JAVA_VERSION=\"1\"\nIMPLEMENTOR=\"A\"\nJAVA_VERSION=\"2\"\nIMPLEMENTOR=\"B\"\n",
+      {"last occurrence wins", "JAVA_VERSION=\"1\"\nIMPLEMENTOR=\"A\"\nJAVA_VERSION=\"2\"\nIMPLEMENTOR=\"B\"\n",
        ProbeResult{"2", "B"}},
       {"CRLF line ends", "IMPLEMENTOR=\"Azul\"\r\nJAVA_VERSION=\"17.0.9\"\r\nOS=\"x\"\r\n",
        ProbeResult{"17.0.9", "Azul"}},
@@ -143,8 +142,7 @@ TEST(InspectRules, LauncherOutput) {
       {"capital OpenJDK", "OpenJDK version \"17\"\n", "", ProbeResult{"17", "Unknown"}},
       {"other first word", "  openjdk version \"17\"\n", "", ProbeResult{"17", "Unknown"}},
       {"earlier lines without version passed over",
-       "Picked up JAVA_TOOL_OPTIONS: -Xmx1g\nopenjdk version \"21\" 2023-09-19\n", "",
-       ProbeResult{"21", "OpenJDK"}},
+       "Picked up JAVA_TOOL_OPTIONS: -Xmx1g\nopenjdk version \"21\" 2023-09-19\n", "", ProbeResult{"21", "OpenJDK"}},
       {"version line without quotes passed over", "openjdk version 17\njava version \"1.8.0\"\n", "",
        ProbeResult{"1.8.0", "Oracle"}},
       {"one quote is not enough", "openjdk version \"17\n", "", std::nullopt},
@@ -161,8 +159,8 @@ TEST(InspectRules, LauncherOutput) {
     platform::ScopedPlatform use(local);
     local.add_jdk("C:\\jdk");
     std::vector<std::string> programs;
-    local.runner = [&](const std::string& program, const std::vector<std::string>& args)
-        -> std::optional<ProcessOutput> {
+    local.runner = [&](const std::string& program,
+                       const std::vector<std::string>& args) -> std::optional<ProcessOutput> {
       programs.push_back(program);
       EXPECT_EQ(args, std::vector<std::string>{"-version"});
       return ProcessOutput{3, c.out, c.err};  // the exit status is ignored
@@ -229,8 +227,8 @@ using testing::write_text;
 TEST(InspectNative, FixtureJdkInspectedThroughItsLauncher) {
   TempDir tmp;
   const fs::path root = tmp.path() / "Program Files" / "Zulu" / "zulu-21";
-  install_launcher(root / "bin" / "java.exe", "openjdk version \"21.0.3\" 2024-04-16 LTS\nOpenJDK Runtime\n",
-                   "ignored", 1);
+  install_launcher(root / "bin" / "java.exe", "openjdk version \"21.0.3\" 2024-04-16 LTS\nOpenJDK Runtime\n", "ignored",
+                   1);
   install_launcher(root / "bin" / "javac.exe", "", "javac 21.0.3\n");
   const std::string path = root.string();
   EXPECT_TRUE(check_jdk_root(path));

@@ -110,7 +110,8 @@ TEST_F(ManageTest, AddFailures) {
       {"java17", "C:\\nowhere", "Invalid JDK path: Path does not exist: C:\\nowhere"},
       {"java17", "C:\\jdk17", "Alias already exists: 'java17'"},
       {"new", "C:\\jdk17 ", "Invalid JDK path: Path does not exist: C:\\jdk17 "},
-      {"new", "C:\\jre8\\", "Invalid JDK path: bin\\javac.exe not found in: C:\\jre8 (this looks like a JRE, not a full JDK)"},
+      {"new", "C:\\jre8\\",
+       "Invalid JDK path: bin\\javac.exe not found in: C:\\jre8 (this looks like a JRE, not a full JDK)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -181,8 +182,7 @@ TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
   // A failed add takes no alias.
   EXPECT_EQ(error_message(adder->add("C:\\odd;name", "java").error()),
             "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name");
-  EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()),
-            "Alias must not be empty or only white space");
+  EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()), "Alias must not be empty or only white space");
   EXPECT_EQ(adder->add("C:\\Zulu\\zulu-21", "java").value(), "java");
 
   const Config config = loaded();
@@ -216,8 +216,7 @@ TEST_F(ManageTest, RemoveClearsCurrentOnlyForItsOwnAlias) {
 
 TEST_F(ManageTest, RefreshReinspectsTheStoredFolder) {
   fake_.add_jdk("C:\\jdk17", kRelease17);
-  configure({{"java17", JdkEntry{"C:\\jdk17", "old", "old vendor"}},
-             {"gone", JdkEntry{"C:\\gone", "11", "Oracle"}}});
+  configure({{"java17", JdkEntry{"C:\\jdk17", "old", "old vendor"}}, {"gone", JdkEntry{"C:\\gone", "11", "Oracle"}}});
   ASSERT_TRUE(refresh_alias("java17").has_value());
   EXPECT_EQ(loaded().versions.at("java17"), (JdkEntry{"C:\\jdk17", "17.0.2", "Eclipse Adoptium"}));
   // A folder that is gone is saved again with what inspection finds: nothing.
@@ -260,8 +259,7 @@ TEST(ManageImport, ImportCandidate) {
       {std::nullopt, std::nullopt},
       {"C:\\jre8", std::nullopt},
       {"C:\\nowhere", std::nullopt},
-      {"C:\\Program Files\\Java\\jdk-21\\",
-       ImportCandidate{"java21", "C:\\Program Files\\Java\\jdk-21\\"}},
+      {"C:\\Program Files\\Java\\jdk-21\\", ImportCandidate{"java21", "C:\\Program Files\\Java\\jdk-21\\"}},
       // A relative value is not proposed, even where it leads to a JDK.
       {".", std::nullopt},
       {"..\\jdk-21", std::nullopt},

@@ -48,7 +48,9 @@ TEST(NativeEnvironment, EmptySetAndUnsetAreTold) {
 
 #ifdef _WIN32
 TEST(NativeEnvironment, AValueThatIsNotValidTextCountsAsUnset) {
-  ASSERT_TRUE(SetEnvironmentVariableW(L"TARNIX_TEST_VARIABLE", L"a\xD800" L"b"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TARNIX_TEST_VARIABLE",
+                                      L"a\xD800"
+                                      L"b"));
   EXPECT_EQ(platform::native().get_env("TARNIX_TEST_VARIABLE"), std::nullopt);
   ASSERT_TRUE(SetEnvironmentVariableW(L"TARNIX_TEST_VARIABLE", L"\xD834\xDD1E"));
   EXPECT_EQ(platform::native().get_env("TARNIX_TEST_VARIABLE"), "\U0001D11E");

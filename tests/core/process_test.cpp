@@ -49,8 +49,18 @@ TEST(Process, LargeOutputOnBothStreamsDoesNotDeadlock) {
 
 TEST(Process, ArgumentsArriveUnchanged) {
   const std::vector<std::string> args = {
-      "-version", "two words", "", "say \"hi\"", "trailing\\", "\\\\server\\share\\",
-      "mixed \\\" end\\\\", "tab\there", "gr\xC3\xB6\xC3\x9F" "e", "*?", "%PATH%",
+      "-version",
+      "two words",
+      "",
+      "say \"hi\"",
+      "trailing\\",
+      "\\\\server\\share\\",
+      "mixed \\\" end\\\\",
+      "tab\there",
+      "gr\xC3\xB6\xC3\x9F"
+      "e",
+      "*?",
+      "%PATH%",
   };
   std::vector<std::string> with_mode = {"--args"};
   with_mode.insert(with_mode.end(), args.begin(), args.end());

@@ -117,8 +117,10 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndNamesIgnoreCase) {
   // Bytes come back exactly as written, whatever they hold.
   const std::pair<std::uint32_t, std::string> raw[] = {
       {platform::kRegBinary, std::string("\x00\x01\xFF\x00", 4)},
-      {platform::kRegSz, std::string("\x00\xD8" "a\0\0\0", 6)},      // unpaired surrogate
-      {platform::kRegExpandSz, std::string("a\0\0\0b\0\0\0", 8)},   // NUL inside
+      {platform::kRegSz, std::string("\x00\xD8"
+                                     "a\0\0\0",
+                                     6)},                          // unpaired surrogate
+      {platform::kRegExpandSz, std::string("a\0\0\0b\0\0\0", 8)},  // NUL inside
       {platform::kRegSz, utf16z("J\xC3\xBCrgen \xE2\x80\x94 \xF0\x9F\x98\x80")},
   };
   for (const auto& [type, bytes] : raw) {
@@ -180,10 +182,11 @@ TEST_F(RegistryTest, TheFileIsReadAsJson) {
       {"byte-order mark", "\xEF\xBB\xBF" + values_begin + R"("Path": {"type": 1, "text": "C:\\A"}}}})", "C:\\A"},
       {"escapes", values_begin + R"("Path": {"type": 1, "text": "C:\\\u00e9\ud83d\ude00\"\/"}}}})",
        "C:\\\xC3\xA9\xF0\x9F\x98\x80\"/"},
-      {"named twice", values_begin + R"("Path": {"type": 1, "text": "C:\\Old"}, "Path": {"type": 1, "text": "C:\\New"}}}})",
+      {"named twice",
+       values_begin + R"("Path": {"type": 1, "text": "C:\\Old"}, "Path": {"type": 1, "text": "C:\\New"}}}})",
        "C:\\New"},
-      {"other members kept aside", values_begin + R"("Path": {"type": 1, "text": "C:\\A", "note": [1, -2, 3.5e2, true, null]}}}})",
-       "C:\\A"},
+      {"other members kept aside",
+       values_begin + R"("Path": {"type": 1, "text": "C:\\A", "note": [1, -2, 3.5e2, true, null]}}}})", "C:\\A"},
       {"not JSON", values_begin + R"("Path": {"type": 1, "text": "C:\\A"}}})", std::nullopt},
       {"number out of range", values_begin + R"("Path": {"type": 1e999, "text": "C:\\A"}}}})", std::nullopt},
       {"not UTF-8", values_begin + "\"Path\": {\"type\": 1, \"text\": \"C:\\\\\xFF\"}}}}", std::nullopt},
@@ -214,9 +217,9 @@ TEST_F(RegistryTest, AnotherWritersChangeIsSeen) {
     // so that what is read next may be kept.
     struct stat st {};
     ASSERT_EQ(::stat(file_.c_str(), &st), 0);
-    for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
-                         (now.tv_sec < st.st_ctim.tv_sec ||
-                          (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
+    for (timespec now{};
+         ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+         (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
       ::sched_yield();
     }
     auto v = key->query_value("Path");

@@ -13,10 +13,10 @@ TEST(LowerCase, MapsFullUnicodeWithoutLocaleRules) {
       {"C:\\Program Files\\JDK-17", "c:\\program files\\jdk-17"},
       {"ÄÖÜ ÉÈ Ñ", "äöü éè ñ"},
       {"ΑΒΓ", "αβγ"},
-      {"ΟΔΟΣ", "οδος"},          // final sigma at the end of a word
-      {"ΣΑ", "σα"},              // not final
-      {"İ", "i\xCC\x87"},        // dotted capital I: two characters
-      {"I", "i"},                // no Turkish rule
+      {"ΟΔΟΣ", "οδος"},    // final sigma at the end of a word
+      {"ΣΑ", "σα"},        // not final
+      {"İ", "i\xCC\x87"},  // dotted capital I: two characters
+      {"I", "i"},          // no Turkish rule
       {"ПРИВЕТ", "привет"},
       {"Ⅻ", "ⅻ"},
       {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret, outside the BMP
@@ -25,11 +25,16 @@ TEST(LowerCase, MapsFullUnicodeWithoutLocaleRules) {
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
 }
 
-TEST(LowerCase, PassesInvalidBytesThrough) { EXPECT_EQ(to_lower("A\xFF" "B"), "a\xFF" "b"); }
+TEST(LowerCase, PassesInvalidBytesThrough) {
+  EXPECT_EQ(to_lower("A\xFF"
+                     "B"),
+            "a\xFF"
+            "b");
+}
 
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("  \t\r\n x y \n"), "x y");
-  EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break space, ideographic space
+  EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");      // no-break space, ideographic space
   EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // zero-width space is not white space
   EXPECT_EQ(trim("   "), "");
   EXPECT_EQ(trim(""), "");
@@ -37,15 +42,21 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
 
 TEST(Utf8, LossyDecodingReplacesEachInvalidSequence) {
   EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");           // truncated sequence: one replacement
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");                              // truncated sequence: one replacement
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // encoded surrogate
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
   EXPECT_TRUE(is_valid_utf8("€𝄞"));
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
-  EXPECT_EQ(utf16_to_utf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf16_to_utf8(u"a\xD800"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf16_to_utf8(u"\U0001D11E"), "𝄞");
   std::u16string out;
   EXPECT_TRUE(utf8_to_utf16("𝄞x", out));
@@ -56,7 +67,10 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
 
 TEST(Utf16, ValidOnlyWithEverySurrogatePaired) {
   for (std::u16string ok : {u"", u"abc", u"\U0001D11E", u"a\U0001D11Eb"}) EXPECT_TRUE(is_valid_utf16(ok));
-  for (std::u16string bad : {u"\xD800", u"a\xD800" "b", u"\xDC00", u"\xDC00\xD800", u"x\xD834"}) {
+  for (std::u16string bad : {u"\xD800",
+                             u"a\xD800"
+                             "b",
+                             u"\xDC00", u"\xDC00\xD800", u"x\xD834"}) {
     EXPECT_FALSE(is_valid_utf16(bad));
   }
 }

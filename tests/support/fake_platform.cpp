@@ -178,9 +178,9 @@ FakePlatform::OsResult<std::vector<platform::DirEntry>> FakePlatform::list_direc
   for (const auto& [k, node] : fs_) {
     if (k.rfind(prefix, 0) == 0 && k.find('\\', prefix.size()) == std::string::npos) {
       const auto pos = node.display.find_last_of("\\/");
-      const auto type = !listing_types   ? platform::EntryType::Unknown
-                        : node.is_dir ? platform::EntryType::Directory
-                                      : platform::EntryType::Other;
+      const auto type = !listing_types ? platform::EntryType::Unknown
+                        : node.is_dir  ? platform::EntryType::Directory
+                                       : platform::EntryType::Other;
       out.push_back({join(path, pos == std::string::npos ? node.display : node.display.substr(pos + 1)), type});
     }
   }
@@ -251,8 +251,8 @@ void FakePlatform::set_reg(RegRoot root, const std::string& key, const std::stri
   reg_[reg_id(root, key)].values[text::to_lower(name)] = {name, RegValue{type, data}};
 }
 
-void FakePlatform::set_reg_text(RegRoot root, const std::string& key, const std::string& name,
-                                const std::string& value, std::uint32_t type) {
+void FakePlatform::set_reg_text(RegRoot root, const std::string& key, const std::string& name, const std::string& value,
+                                std::uint32_t type) {
   set_reg(root, key, name, type, platform::reg_string_data(text::utf8_to_utf16_lossy(value)));
 }
 

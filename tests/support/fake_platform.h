@@ -28,18 +28,17 @@ class FakePlatform : public platform::Platform {
   void add_file(const std::string& path, std::string content = {});
   // Adds a JDK folder: bin\java.exe, bin\javac.exe (unless `jre`), and a
   // release file when `release` is given.
-  void add_jdk(const std::string& root, std::optional<std::string> release = std::nullopt,
-               bool jre = false);
+  void add_jdk(const std::string& root, std::optional<std::string> release = std::nullopt, bool jre = false);
   bool exists(const std::string& path) const;
   std::optional<std::string> file_content(const std::string& path) const;
   void remove(const std::string& path);
 
   // Registry: values by (root, key, name); names compared without case.
-  void set_reg(platform::RegRoot root, const std::string& key, const std::string& name,
-               std::uint32_t type, const std::string& data);
+  void set_reg(platform::RegRoot root, const std::string& key, const std::string& name, std::uint32_t type,
+               const std::string& data);
   // Stores `text` as UTF-16LE with a final NUL.
-  void set_reg_text(platform::RegRoot root, const std::string& key, const std::string& name,
-                    const std::string& text, std::uint32_t type = platform::kRegSz);
+  void set_reg_text(platform::RegRoot root, const std::string& key, const std::string& name, const std::string& text,
+                    std::uint32_t type = platform::kRegSz);
   void add_reg_key(platform::RegRoot root, const std::string& key);
   std::optional<platform::RegValue> get_reg(platform::RegRoot root, const std::string& key,
                                             const std::string& name) const;
@@ -67,8 +66,7 @@ class FakePlatform : public platform::Platform {
   // Child processes: called with (program, args); return none when the
   // program cannot be started. By default a program that is an existing file
   // runs with `program_outputs[norm(program)]` (else empty output, exit 0).
-  std::function<std::optional<platform::ProcessOutput>(const std::string&, const std::vector<std::string>&)>
-      runner;
+  std::function<std::optional<platform::ProcessOutput>(const std::string&, const std::vector<std::string>&)> runner;
   std::map<std::string, platform::ProcessOutput> program_outputs;
   std::vector<std::vector<std::string>> runs;  // every started program and its args
   // `where`: by default none when `where_output` is unset.

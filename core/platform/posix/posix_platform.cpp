@@ -132,7 +132,7 @@ OsResult<void> PosixPlatform::create_directories(std::string_view path) {
   const std::string p = posix_path(path);
   // A folder that is there already, as it is at nearly every save, takes
   // one query.
-  if (struct stat existing {}; ::stat(p.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
+  if (struct stat existing{}; ::stat(p.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
   std::string partial;
   std::size_t i = 0;
   while (i <= p.size()) {

@@ -42,12 +42,10 @@ class PosixPlatform final : public Platform {
   OsResult<std::vector<DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override;
   std::optional<std::string> get_env(std::string_view name) override;
-  OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey,
-                                             std::uint32_t access) override;
+  OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey, std::uint32_t access) override;
   void broadcast_environment_change() override;
   bool is_administrator() override;
-  OsResult<ProcessOutput> run_process(std::string_view program,
-                                      const std::vector<std::string>& args) override;
+  OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args) override;
   OsResult<ProcessOutput> run_where(std::string_view name) override;
   void write_stderr(std::string_view text) override;
   std::string describe_os_error(std::uint32_t code) override;

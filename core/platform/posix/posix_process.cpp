@@ -106,8 +106,7 @@ bool is_executable_file(const std::string& path) {
 
 }  // namespace
 
-OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program,
-                                                   const std::vector<std::string>& args) {
+OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program, const std::vector<std::string>& args) {
   const std::string exe = posix_path(program);
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);

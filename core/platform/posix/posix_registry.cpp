@@ -351,8 +351,10 @@ class RegistryStore {
     for (std::size_t done = 0; done < bytes.size() && err == 0;) {
       const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) err = errno;
-      else done += static_cast<std::size_t>(n);
+      if (n < 0)
+        err = errno;
+      else
+        done += static_cast<std::size_t>(n);
     }
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
@@ -504,8 +506,7 @@ bool key_exists(const json& doc, const std::string& id) {
 
 }  // namespace
 
-OsResult<std::unique_ptr<RegKey>> PosixPlatform::open_key(RegRoot root, std::string_view subkey,
-                                                          std::uint32_t access) {
+OsResult<std::unique_ptr<RegKey>> PosixPlatform::open_key(RegRoot root, std::string_view subkey, std::uint32_t access) {
   std::string_view sub = subkey;
   while (!sub.empty() && sub.front() == '\\') sub.remove_prefix(1);
   while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <shlobj.h>
 #include <knownfolders.h>
+#include <shlobj.h>
+#include <algorithm>
 
 #include "core/platform/win32/win32_handle.h"
 #include "core/text.h"
@@ -32,15 +32,13 @@ std::wstring to_wide(std::string_view s) {
   return std::wstring(u.begin(), u.end());
 }
 
-std::string from_wide(std::wstring_view s) {
-  return text::utf16_to_utf8(std::u16string(s.begin(), s.end()));
-}
+std::string from_wide(std::wstring_view s) { return text::utf16_to_utf8(std::u16string(s.begin(), s.end())); }
 
 std::string Win32Platform::describe_os_error(std::uint32_t code) {
   wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  const DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::string msg;
   if (n > 0 && buf) {
     std::wstring w(buf, n);
@@ -91,9 +89,8 @@ OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) return unexpected(last_error(*this));
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return file_info(data.dwFileAttributes,
-                     (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                         data.ftLastWriteTime.dwLowDateTime);
+    return file_info(data.dwFileAttributes, (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                                data.ftLastWriteTime.dwLowDateTime);
   }
   // Opening the object follows links, as the metadata query must.
   Handle h(::CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -126,8 +123,8 @@ OsResult<std::string> Win32Platform::read_file(std::string_view path) {
 }
 
 OsResult<void> Win32Platform::write_file(std::string_view path, std::string_view bytes) {
-  Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
+  Handle h(
+      ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return unexpected(last_error(*this));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -254,8 +251,8 @@ void Win32Platform::broadcast_environment_change() {
   static const auto send_message_timeout = system_function<SendMessageTimeoutFn>(L"user32.dll", "SendMessageTimeoutW");
   if (send_message_timeout == nullptr) return;
   DWORD_PTR result = 0;
-  send_message_timeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                       SMTO_ABORTIFHUNG, 5000, &result);
+  send_message_timeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"), SMTO_ABORTIFHUNG,
+                       5000, &result);
 }
 
 Platform& native() {

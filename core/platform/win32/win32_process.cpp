@@ -52,16 +52,13 @@ struct PipePair {
 DWORD make_pipe(PipePair& pair) {
   static std::atomic<unsigned> counter{0};
   const std::wstring name = L"\\\\.\\pipe\\tarnix-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter.fetch_add(1)) + L"-" +
-                            std::to_wstring(GetTickCount64());
+                            std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(GetTickCount64());
   pair.server.reset(CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0,
-      nullptr));
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0, nullptr));
   if (!pair.server) return GetLastError();
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  pair.client.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &sa, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  pair.client.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &sa, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!pair.client) return GetLastError();
   return 0;
 }
@@ -160,8 +157,7 @@ DWORD drain(HANDLE out_pipe, HANDLE err_pipe, std::string& out, std::string& err
 
 }  // namespace
 
-OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program,
-                                                   const std::vector<std::string>& args) {
+OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, const std::vector<std::string>& args) {
   const std::wstring application = to_wide(program);
   std::wstring command_line;
   append_quoted(command_line, application);
@@ -174,8 +170,8 @@ OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program,
   if (DWORD e = make_pipe(out_pipe)) return unexpected(os_error(e));
   if (DWORD e = make_pipe(err_pipe)) return unexpected(os_error(e));
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  Handle null_in(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle null_in(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!null_in) return unexpected(os_error(GetLastError()));
 
   STARTUPINFOW si{};

@@ -69,8 +69,7 @@ class Win32RegKey final : public RegKey {
 
 }  // namespace
 
-OsResult<std::unique_ptr<RegKey>> Win32Platform::open_key(RegRoot root, std::string_view subkey,
-                                                          std::uint32_t access) {
+OsResult<std::unique_ptr<RegKey>> Win32Platform::open_key(RegRoot root, std::string_view subkey, std::uint32_t access) {
   HKEY base = root == RegRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   HKEY key = nullptr;
   LSTATUS rc = RegOpenKeyExW(base, to_wide(subkey).c_str(), 0, static_cast<REGSAM>(access), &key);
@@ -81,8 +80,8 @@ OsResult<std::unique_ptr<RegKey>> Win32Platform::open_key(RegRoot root, std::str
 bool Win32Platform::is_administrator() {
   SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                0, 0, &administrators)) {
+  if (!AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &administrators)) {
     return false;
   }
   BOOL member = FALSE;

@@ -152,8 +152,7 @@ TEST_F(WineSwitchTest, SwitchWritesBothKeysWithTheRightTypes) {
   set_raw(HKEY_CURRENT_USER, L"Environment", L"JAVA_HOME", REG_EXPAND_SZ, L"%ProgramFiles%\\Java\\old");
   ASSERT_TRUE(system_path_.present);
   const std::string machine_path = platform::from_wide(system_path_.text);
-  set_raw(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path", REG_EXPAND_SZ,
-          platform::to_wide(machine_path + ";" + jdk17_bin));
+  set_raw(HKEY_LOCAL_MACHINE, kSystemKeyW, L"Path", REG_EXPAND_SZ, platform::to_wide(machine_path + ";" + jdk17_bin));
 
   auto r = use_alias("java21");
   ASSERT_TRUE(r.has_value()) << error_message(r.error());

@@ -23,8 +23,11 @@ class BodiesTest : public CommandTest {
   json alias(const std::string& a) { return json::object({{"alias", a}}); }
   json path(const std::string& p) { return json::object({{"path", p}}); }
   json record(const std::string& p, const std::string& suggested, bool configured) {
-    return json::object({{"path", p}, {"detected_version", nullptr}, {"vendor", nullptr},
-                         {"suggested_alias", suggested}, {"already_configured", configured}});
+    return json::object({{"path", p},
+                         {"detected_version", nullptr},
+                         {"vendor", nullptr},
+                         {"suggested_alias", suggested},
+                         {"already_configured", configured}});
   }
   // The aliases of the saved configuration, in list order.
   std::vector<std::string> aliases() {

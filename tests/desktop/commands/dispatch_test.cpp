@@ -11,10 +11,12 @@ using nlohmann::json;
 using DispatchTest = CommandTest;
 
 TEST_F(DispatchTest, UnknownNamesAreNotHandled) {
+  // clang-format off
   const std::string names[] = {
       "Use_jdk", "use_jdk ", " use_jdk", "use_jd", "", "USE_JDK", "use-jdk", "list_version",
       "list_versionss", std::string("use_jdk\0", 8), "get_suggested_aliases", "doctor",
   };
+  // clang-format on
   for (const std::string& name : names) {
     EXPECT_FALSE(dispatch_command(CommandRequest{name, json::object({{"alias", "java21"}})}).has_value()) << name;
     EXPECT_FALSE(dispatch_command(CommandRequest{name, BytesPayload{"x"}}).has_value()) << name;
@@ -22,12 +24,14 @@ TEST_F(DispatchTest, UnknownNamesAreNotHandled) {
 }
 
 TEST_F(DispatchTest, AllEighteenNamesAreHandled) {
+  // clang-format off
   const char* names[] = {
       "list_versions",   "add_jdk",         "remove_jdk",       "use_jdk",           "verify_jdk",
       "refresh_jdk",     "get_env_status",  "scan_jdks",        "add_discovered_jdk", "add_all_discovered",
       "run_diagnostics", "get_config_path", "get_config_dir",   "import_java_home",  "get_current_alias",
       "validate_jdk_path", "probe_jdk_metadata", "get_suggested_alias",
   };
+  // clang-format on
   for (const char* name : names) {
     // An empty object: commands with arguments answer with an argument error.
     EXPECT_TRUE(dispatch_command(CommandRequest{name, json::object()}).has_value()) << name;
@@ -52,8 +56,7 @@ TEST_F(DispatchTest, ArgumentErrors) {
        "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias"},
       {"use_jdk", "\"java21\"",
        "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias"},
-      {"use_jdk", "null",
-       "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias"},
+      {"use_jdk", "null", "invalid args `alias` for command `use_jdk`: command use_jdk missing required key alias"},
       {"add_jdk", "{}", "invalid args `alias` for command `add_jdk`: command add_jdk missing required key alias"},
       {"add_jdk", R"({"alias":"java21"})",
        "invalid args `path` for command `add_jdk`: command add_jdk missing required key path"},
@@ -81,7 +84,8 @@ TEST_F(DispatchTest, ArgumentErrors) {
       {"add_all_discovered", R"({"jdks":null})",
        "invalid args `jdks` for command `add_all_discovered`: invalid type: unit value, expected a sequence"},
       {"add_all_discovered", R"({"jdks":[1]})",
-       "invalid args `jdks` for command `add_all_discovered`: invalid type: integer `1`, expected struct DiscoveredJdk"},
+       "invalid args `jdks` for command `add_all_discovered`: invalid type: integer `1`, expected struct "
+       "DiscoveredJdk"},
       {"add_all_discovered", R"({"jdks":[{"path":"p","suggested_alias":"a"}]})",
        "invalid args `jdks` for command `add_all_discovered`: missing field `already_configured`"},
       {"validate_jdk_path", R"({"path":-3})",
@@ -118,15 +122,14 @@ TEST_F(DispatchTest, StringFoundInWrongPlaceIsQuotedAndEscaped) {
 
 TEST_F(DispatchTest, BytesPayload) {
   const std::pair<const char*, const char*> needing[] = {
-      {"use_jdk", "alias"},          {"add_jdk", "alias"},
-      {"add_discovered_jdk", "path"}, {"add_all_discovered", "jdks"},
-      {"validate_jdk_path", "path"}, {"get_suggested_alias", "path"},
+      {"use_jdk", "alias"},           {"add_jdk", "alias"},          {"add_discovered_jdk", "path"},
+      {"add_all_discovered", "jdks"}, {"validate_jdk_path", "path"}, {"get_suggested_alias", "path"},
   };
   for (const auto& [command, key] : needing) {
     CommandReply reply = *dispatch_command(CommandRequest{command, BytesPayload{"{\"alias\":\"x\"}"}});
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.body, std::string("invalid args `") + key + "` for command `" + command + "`: command " +
-                              command + " expected a value for key " + key + " but the IPC call used a bytes payload");
+    EXPECT_EQ(reply.body, std::string("invalid args `") + key + "` for command `" + command + "`: command " + command +
+                              " expected a value for key " + key + " but the IPC call used a bytes payload");
   }
   // Commands without arguments do not look at the payload.
   CommandReply list = *dispatch_command(CommandRequest{"list_versions", BytesPayload{"\x01\x02"}});

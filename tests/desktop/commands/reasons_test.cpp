@@ -65,10 +65,25 @@ TEST(DescribeFound, EscapesQuotesBackslashesAndControlCharacters) {
 // The configuration reader names what it found exactly as the argument
 // readers do.
 TEST(DescribeFound, TheConfigurationReaderNamesValuesAlike) {
-  const char* cases[] = {"null", "true", "0", "-0", "21", "-3", "18446744073709551615", "-9223372036854775808",
-                         "18446744073709551616", "1.5", "-0.0", "1e2", "1e-7", "1e23",
-                         "123456789012345678901234567890", R"("C:\\Program Files\\Java")",
-                         R"("a\u0000b\n\r\t\"\u001b\u007f\u0085 J\u00fcrgen")", "[]", "{\"a\":1}"};
+  const char* cases[] = {"null",
+                         "true",
+                         "0",
+                         "-0",
+                         "21",
+                         "-3",
+                         "18446744073709551615",
+                         "-9223372036854775808",
+                         "18446744073709551616",
+                         "1.5",
+                         "-0.0",
+                         "1e2",
+                         "1e-7",
+                         "1e23",
+                         "123456789012345678901234567890",
+                         R"("C:\\Program Files\\Java")",
+                         R"("a\u0000b\n\r\t\"\u001b\u007f\u0085 J\u00fcrgen")",
+                         "[]",
+                         "{\"a\":1}"};
   for (const char* text : cases) {
     auto own = json::parse(text);
     ASSERT_TRUE(own) << text;

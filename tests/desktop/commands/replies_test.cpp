@@ -55,17 +55,14 @@ TEST(Replies, EnvStatus) {
 
 TEST(Replies, VerifyResult) {
   VerifyResult r{"java21", "openjdk version \"21\"\nOpenJDK Runtime", std::nullopt, false};
-  EXPECT_EQ(write(to_reply(r)),
-            R"({"alias":"java21","java_version_output":"openjdk version \"21\"\nOpenJDK Runtime",)"
-            R"("javac_version_output":null,"path_valid":false})");
+  EXPECT_EQ(write(to_reply(r)), R"({"alias":"java21","java_version_output":"openjdk version \"21\"\nOpenJDK Runtime",)"
+                                R"("javac_version_output":null,"path_valid":false})");
 }
 
 TEST(Replies, PairsTextsAndLists) {
-  EXPECT_EQ(write(to_reply(ImportCandidate{"java17", "C:\\jdk\\"})),
-            R"(["java17","C:\\jdk\\"])");
+  EXPECT_EQ(write(to_reply(ImportCandidate{"java17", "C:\\jdk\\"})), R"(["java17","C:\\jdk\\"])");
   EXPECT_EQ(write(to_reply(ProbedMetadata{})), "[null,null]");
-  EXPECT_EQ(write(to_reply(ProbedMetadata{"17", "Oracle"})),
-            R"(["17","Oracle"])");
+  EXPECT_EQ(write(to_reply(ProbedMetadata{"17", "Oracle"})), R"(["17","Oracle"])");
   EXPECT_EQ(write(to_reply(std::optional<std::string>{})), "null");
   EXPECT_EQ(write(to_reply(std::vector<std::string>{"java21", "java21-2"})), R"(["java21","java21-2"])");
   EXPECT_EQ(write(to_reply(std::vector<std::string>{})), "[]");
@@ -90,7 +87,9 @@ TEST(Replies, StringEscapes) {
 
 TEST(Replies, InvalidUtf8IsReplacedNotFatal) {
   const std::string replacement = "\xEF\xBF\xBD";
-  EXPECT_EQ(write(ReplyJson("C:\\\xff" "x")), "\"C:\\\\" + replacement + "x\"");
+  EXPECT_EQ(write(ReplyJson("C:\\\xff"
+                            "x")),
+            "\"C:\\\\" + replacement + "x\"");
   EXPECT_EQ(write(ReplyJson("end\xC3")), "\"end" + replacement + "\"");
   ConfiguredJdk row{"a\x80", "p", std::nullopt, std::nullopt, false, false};
   EXPECT_EQ(write(to_reply(row)), R"({"alias":"a)" + replacement +

@@ -48,9 +48,15 @@ TEST(AccessRules, MessagesAreTakenOnlyFromMainShowingTheLocalOrigin) {
   EXPECT_FALSE(sender_allowed(rules, "other", "tarnix://localhost/index.html"));
   EXPECT_FALSE(sender_allowed(rules, "Main", "tarnix://localhost/index.html"));
   const char* foreign[] = {
-      "https://example.com/",       "http://localhost/",          "file:///etc/passwd",
-      "tarnix://localhost.evil/",   "tarnix://localhost:8080/",   "tarnix://localhost@evil/",
-      "tarnix://other/index.html",  "about:blank",                "",
+      "https://example.com/",
+      "http://localhost/",
+      "file:///etc/passwd",
+      "tarnix://localhost.evil/",
+      "tarnix://localhost:8080/",
+      "tarnix://localhost@evil/",
+      "tarnix://other/index.html",
+      "about:blank",
+      "",
       "TARNIX://localhost/",
   };
   for (const char* uri : foreign) {
@@ -73,7 +79,7 @@ TEST(OpenerScope, AbsolutePathsAndFourKindsOfAddress) {
       {"ftp://host/x", false},
       {"https://example.com", true},
       {"http://ex", true},
-      {"http://e", false},   // a word character and at least one more
+      {"http://e", false},  // a word character and at least one more
       {"https://", false},
       {"https://-x", false},
       {"https:///etc", false},

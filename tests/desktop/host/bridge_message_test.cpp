@@ -26,8 +26,16 @@ TEST(BridgeRequest, NameAndArgumentsAreTakenAsSent) {
 
 TEST(BridgeRequest, MessagesThatAreNoRequestAreRefused) {
   const std::string refused[] = {
-      "",   "{", "null", "[]", R"("use_jdk")", R"({"args":{}})", R"({"cmd":7})", R"({"cmd":null})",
-      R"({"cmd":"use_jdk"} x)", "{\"cmd\":\"use_jdk\xff\"}",
+      "",
+      "{",
+      "null",
+      "[]",
+      R"("use_jdk")",
+      R"({"args":{}})",
+      R"({"cmd":7})",
+      R"({"cmd":null})",
+      R"({"cmd":"use_jdk"} x)",
+      "{\"cmd\":\"use_jdk\xff\"}",
   };
   for (const std::string& text : refused) EXPECT_FALSE(read_bridge_request(text)) << text;
   EXPECT_EQ(malformed_request_reply().body, "Malformed request to the desk");

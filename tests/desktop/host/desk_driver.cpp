@@ -72,9 +72,10 @@ gboolean on_policy_question(GSignalInvocationHint*, guint count, const GValue* v
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const char* frame = webkit_navigation_action_get_frame_name(action);
-  driver.navigations.push_back({{"uri", uri ? uri : ""},
-                                {"frame", frame ? frame : ""},
-                                {"kind", type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "navigation" : "new-window"}});
+  driver.navigations.push_back(
+      {{"uri", uri ? uri : ""},
+       {"frame", frame ? frame : ""},
+       {"kind", type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? "navigation" : "new-window"}});
   return TRUE;
 }
 
@@ -128,8 +129,7 @@ void take_screenshot(const std::string& path) {
                    const_cast<gchar*>(path.c_str()), nullptr};
   GError* error = nullptr;
   gint status = 0;
-  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
-                    &error)) {
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status, &error)) {
     print({{"screenshot", path}, {"ok", false}, {"error", error->message}});
     g_error_free(error);
     return;
@@ -180,8 +180,8 @@ void run_next(Driver& driver) {
     return;
   }
   webkit_web_view_call_async_javascript_function(driver.host->web_view(), body.c_str(),
-                                                 static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
-                                                 nullptr, script_done, &driver);
+                                                 static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+                                                 script_done, &driver);
 }
 
 }  // namespace
@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
   });
   builder.on_page_loaded([&driver](Host& desk) {
     driver.host = &desk;
-    g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, on_policy_question,
-                               &driver, nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, on_policy_question, &driver,
+                               nullptr);
     g_signal_connect(desk.web_view(), "load-changed", G_CALLBACK(on_load_event), &driver);
     print({{"window", window_facts(desk)}});
     run_next(driver);

@@ -62,10 +62,10 @@ class DeskUnderXvfb : public ::testing::Test {
     ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
     // The screenshot before the picker, which would cover the page.
     // Generous limits: they only end a run whose page never answers.
-    pid_t driver = spawn({env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "300",
-                          scripts + "/bridge.js", scripts + "/fetch.js", scripts + "/navigation.js", "--screenshot",
-                          screenshot_, scripts + "/picker.js"},
-                         env, out_pipe[1]);
+    pid_t driver =
+        spawn({env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "300", scripts + "/bridge.js",
+               scripts + "/fetch.js", scripts + "/navigation.js", "--screenshot", screenshot_, scripts + "/picker.js"},
+              env, out_pipe[1]);
     close(out_pipe[1]);
     ASSERT_GT(driver, 0);
     std::string output = read_all(out_pipe[0], 360);
@@ -137,8 +137,8 @@ TEST_F(DeskUnderXvfb, CommandsGoThroughTheBridge) {
   EXPECT_EQ(v["missingArgument"], json({{"ok", false}, {"error", missing}}));
   EXPECT_EQ(v["defaultArguments"], json({{"ok", false}, {"error", missing}}));
   EXPECT_EQ(v["unknown"], json({{"ok", false}, {"error", "Command no_such_command not found"}}));
-  EXPECT_EQ(v["order"], json({"Command order_first not found", "Command order_second not found",
-                              "Command order_third not found"}));
+  EXPECT_EQ(v["order"],
+            json({"Command order_first not found", "Command order_second not found", "Command order_third not found"}));
 }
 
 TEST_F(DeskUnderXvfb, HostCommandsOutsideTheGrantAreRefused) {
@@ -175,8 +175,10 @@ TEST_F(DeskUnderXvfb, OtherOriginsAndNewWindowsAreRefused) {
   // The host was asked about each, and the window never started to load one.
   std::vector<std::string> asked;
   for (const json& n : v["navigations"]) asked.push_back(n.value("uri", ""));
-  EXPECT_EQ(asked, (std::vector<std::string>{"https://example.com/", "file:///etc/hostname", "https://example.com/?frame"}));
-  for (const json& load : v["loads"]) EXPECT_EQ(load.value("uri", "").rfind("tarnix://localhost/", 0), 0u) << load.dump();
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"https://example.com/", "file:///etc/hostname", "https://example.com/?frame"}));
+  for (const json& load : v["loads"])
+    EXPECT_EQ(load.value("uri", "").rfind("tarnix://localhost/", 0), 0u) << load.dump();
   EXPECT_EQ(v["stillAnswers"], "java17");
 }
 

@@ -29,15 +29,17 @@ class PageFixture {
   PageFiles files() {
     table_.clear();
     for (const Entry& entry : entries_) {
-      table_.push_back({entry.key, entry.size, reinterpret_cast<const unsigned char*>(entry.stored.data()),
-                        entry.stored.size()});
+      table_.push_back(
+          {entry.key, entry.size, reinterpret_cast<const unsigned char*>(entry.stored.data()), entry.stored.size()});
     }
     return table_;
   }
 
   static PageFixture desk_page() {
     PageFixture fixture;
-    fixture.add("/index.html", "<!doctype html>\n<html lang=\"en\"><head></head><body><div id=\"root\"></div></body></html>")
+    fixture
+        .add("/index.html",
+             "<!doctype html>\n<html lang=\"en\"><head></head><body><div id=\"root\"></div></body></html>")
         .add("/assets/index-BcENCKuV.js", "const logo = new URL('./app-logo-DSPSmUtE.png', import.meta.url);\n")
         .add("/assets/index-V_Gf-1b4.css", "body{margin:0}\n")
         .add("/assets/app-logo-DSPSmUtE.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));

@@ -69,10 +69,10 @@ TEST(PageServing, PercentDecodingReplacesInvalidUtf8) {
       {"/app-logo%2Dx.png", "/app-logo-x.png"},
       {"/caf%C3%A9", "/caf\xC3\xA9"},
       {"/%FF", "/\xEF\xBF\xBD"},
-      {"/a%C3", "/a\xEF\xBF\xBD"},               // cut-off sequence
-      {"/%E2%82", "/\xEF\xBF\xBD"},              // one replacement for the maximal subpart
+      {"/a%C3", "/a\xEF\xBF\xBD"},                              // cut-off sequence
+      {"/%E2%82", "/\xEF\xBF\xBD"},                             // one replacement for the maximal subpart
       {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate: three
-      {"/%C0%AF", "/\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"/%C0%AF", "/\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
       {"/100%", "/100%"},
       {"/%zz%4", "/%zz%4"},
       {"/%e2%82%ac", "/\xE2\x82\xAC"},

@@ -134,11 +134,12 @@ struct Machine {
     if (std::string import = find_on_path("import"); !import.empty()) fs::create_symlink(import, root / "tools/import");
 
     config_file = root / "config/tarnix/config.json";
-    write_file(config_file, json{{"current", nullptr},
-                                 {"versions",
-                                  {{"corretto17",
-                                    {{"path", corretto}, {"detected_version", "17.0.10"}, {"vendor", "Amazon.com Inc."}}}}}}
-                                .dump(2));
+    write_file(
+        config_file,
+        json{{"current", nullptr},
+             {"versions",
+              {{"corretto17", {{"path", corretto}, {"detected_version", "17.0.10"}, {"vendor", "Amazon.com Inc."}}}}}}
+            .dump(2));
 
     registry_file = root / "registry.json";
     seeded_registry = {
@@ -410,12 +411,10 @@ TEST_F(DeskStory, UseSwitchesBothEnvironmentsAndVerifyRunsTheJdksPrograms) {
   // JAVA_HOME is the chosen folder and its bin comes first in Path, under both
   // keys; the other configured JDKs' bins are gone, other entries stay.
   const std::string bin = m().temurin + "\\bin";
-  EXPECT_EQ(env_key(leg.registry, kUser),
-            json({{"JAVA_HOME", {{"type", 1}, {"text", m().temurin}}},
-                  {"Path", {{"type", 2}, {"text", bin + ";C:\\Tools;C:\\Other"}}}}));
-  EXPECT_EQ(env_key(leg.registry, kMachine),
-            json({{"JAVA_HOME", {{"type", 1}, {"text", m().temurin}}},
-                  {"Path", {{"type", 2}, {"text", bin + ";C:\\Windows\\system32"}}}}));
+  EXPECT_EQ(env_key(leg.registry, kUser), json({{"JAVA_HOME", {{"type", 1}, {"text", m().temurin}}},
+                                                {"Path", {{"type", 2}, {"text", bin + ";C:\\Tools;C:\\Other"}}}}));
+  EXPECT_EQ(env_key(leg.registry, kMachine), json({{"JAVA_HOME", {{"type", 1}, {"text", m().temurin}}},
+                                                   {"Path", {{"type", 2}, {"text", bin + ";C:\\Windows\\system32"}}}}));
   json rest = leg.registry, seeded = m().seeded_registry;
   for (json* r : {&rest, &seeded}) {
     (*r)["keys"].erase(kUser);

@@ -30,8 +30,8 @@ inline std::string env_or(const char* name, const std::string& fallback) {
 // Starts argv (searched on PATH) with the given environment changes, standard
 // input from /dev/null, standard output into `out_fd` and standard error into
 // `err_fd` (each when >= 0); returns the pid, or -1.
-inline pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& changes,
-                   int out_fd, int err_fd = -1) {
+inline pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& changes, int out_fd,
+                   int err_fd = -1) {
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;

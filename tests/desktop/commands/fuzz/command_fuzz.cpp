@@ -16,10 +16,15 @@
 namespace {
 
 constexpr std::array<std::string_view, 18> kNames = {
-    "list_versions",   "add_jdk",         "remove_jdk",       "use_jdk",           "verify_jdk",
-    "refresh_jdk",     "get_env_status",  "scan_jdks",        "add_discovered_jdk", "add_all_discovered",
-    "run_diagnostics", "get_config_path", "get_config_dir",   "import_java_home",  "get_current_alias",
-    "validate_jdk_path", "probe_jdk_metadata", "get_suggested_alias",
+    "list_versions",      "add_jdk",
+    "remove_jdk",         "use_jdk",
+    "verify_jdk",         "refresh_jdk",
+    "get_env_status",     "scan_jdks",
+    "add_discovered_jdk", "add_all_discovered",
+    "run_diagnostics",    "get_config_path",
+    "get_config_dir",     "import_java_home",
+    "get_current_alias",  "validate_jdk_path",
+    "probe_jdk_metadata", "get_suggested_alias",
 };
 
 void check(bool ok) {

@@ -35,8 +35,7 @@ CommandReply answer(std::string_view text) {
           tarnix::desktop::dispatch_command(CommandRequest{request->name, std::move(request->args)});
       return reply ? std::move(*reply) : command_not_found_reply(request->name);
     }
-    case Access::Refused:
-      return {false, refused_command_text(request->name)};
+    case Access::Refused: return {false, refused_command_text(request->name)};
     case Access::Granted:
       // The two facilities need the window; their answers are not in question here.
       return {true, "null"};
@@ -53,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake.add_jdk("C:\\Java\\jdk-21", std::string("JAVA_VERSION=\"21.0.1\"\nIMPLEMENTOR=\"Oracle\"\n"));
   fake.add_jdk("C:\\Java\\jdk-17");
   fake.env["JAVA_HOME"] = "C:\\Java\\jdk-21";
-  fake.add_file("C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json",
-                R"({"current":"java21","versions":{"java21":{"path":"C:\\Java\\jdk-21","detected_version":"21.0.1","vendor":"Oracle"}}})");
+  fake.add_file(
+      "C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json",
+      R"({"current":"java21","versions":{"java21":{"path":"C:\\Java\\jdk-21","detected_version":"21.0.1","vendor":"Oracle"}}})");
   tarnix::platform::ScopedPlatform scope(fake);
 
   CommandReply reply = answer(text);
