@@ -16,18 +16,22 @@ cat > "$work/cfg/tarnix/config.json" <<JSON
  "keep": {"path": "$work/jdk", "detected_version": null, "vendor": null}}}
 JSON
 
-wait_for() {  # wait_for TEXT: until the pane shows it (looks every 0.1 s; gives up after 120 s)
-  local end=$((SECONDS + 120))
+tmux -L "$sock" -f /dev/null new-session -d -s t -x 120 -y 20 \
+  "export XDG_CONFIG_HOME=$work/cfg; $tarnix remove java21; echo \"exit=\$?\"; $tarnix remove keep; echo \"exit=\$?\"; exec sleep infinity"
+# A control-mode client of the session: it prints a line (%output ...) each
+# time the pane's program writes, so the screen is looked at again only then.
+coproc watch { exec tmux -L "$sock" -C attach -t t 2>/dev/null; }
+
+wait_for() {  # wait_for TEXT: until the pane shows it (gives up after 120 s)
+  local end=$((SECONDS + 120)) left line
   until tmux -L "$sock" capture-pane -p -t t | grep -qF -- "$1"; do
-    if [ "$SECONDS" -ge "$end" ]; then
+    left=$((end - SECONDS))
+    if [ "$left" -le 0 ] || ! read -r -t "$left" -u "${watch[0]}" line; then
       echo "the terminal never showed: $1"; tmux -L "$sock" capture-pane -p -t t; return 1
     fi
-    sleep 0.1
   done
 }
 
-tmux -L "$sock" -f /dev/null new-session -d -s t -x 120 -y 20 \
-  "export XDG_CONFIG_HOME=$work/cfg; $tarnix remove java21; echo \"exit=\$?\"; $tarnix remove keep; echo \"exit=\$?\"; exec sleep infinity"
 wait_for "Remove alias 'java21'? [y/N]"
 tmux -L "$sock" send-keys -t t " Y " Enter
 wait_for "exit=0"
