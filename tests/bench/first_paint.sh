@@ -21,24 +21,19 @@ if [ ! -x "$probe" ]; then
   exit 1
 fi
 
-# Xvfb picks a free display itself and writes its number to the given file
-# descriptor once it accepts connections.
-display_file=$(mktemp)
+# Xvfb picks a free display itself and writes its number to its standard
+# output once it accepts connections; the read waits for that line.
 xvfb_pid=""
 cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -f "$display_file"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$display_file" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$display_file")"
+number=""
+read -r -t 30 -u "$xvfb_out" number || true
+[ -n "$number" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
+export DISPLAY=":$number"
 # No session bus or accessibility bus to look for.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
