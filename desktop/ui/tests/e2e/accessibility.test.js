@@ -1,18 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, later } from './harness.js';
+import { suite, later, jdk } from './harness.js';
 
 const { open } = suite({ before, after });
-
-const jdk = (alias, extra = {}) => ({
-  alias,
-  path: `C:\\Program Files\\Java\\${alias}`,
-  detected_version: '21.0.2',
-  vendor: 'Eclipse Adoptium',
-  is_current: false,
-  is_valid: true,
-  ...extra,
-});
 
 const LIST = [jdk('java17', { detected_version: '17.0.9' }), jdk('java21', { is_current: true })];
 

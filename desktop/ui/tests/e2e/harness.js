@@ -150,6 +150,17 @@ export const STATUS_OK = {
   is_elevated: true,
 };
 
+// One configured JDK as list_versions answers it; `extra` overrides fields.
+export const jdk = (alias, extra = {}) => ({
+  alias,
+  path: `C:\\Program Files\\Java\\${alias}`,
+  detected_version: '21.0.2',
+  vendor: 'Eclipse Adoptium',
+  is_current: false,
+  is_valid: true,
+  ...extra,
+});
+
 export const STATUS_NONE = {
   java_home: null,
   java_home_valid: false,
