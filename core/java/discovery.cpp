@@ -11,6 +11,7 @@
 #include "core/java/environment.h"
 #include "core/java/folder_path.h"
 #include "core/java/inspect.h"
+#include "core/parallel.h"
 #include "core/platform/platform.h"
 #include "core/text.h"
 
@@ -40,6 +41,9 @@ constexpr std::array<std::string_view, 14> kVendorFolders = {
     "C:\\Program Files\\GraalVM",
     "C:\\Program Files\\SapMachine",
 };
+
+// Below this many candidate folders per thread, one thread checks them all.
+constexpr std::size_t kCandidatesPerThread = 64;
 
 struct Candidate {
   std::string path;
@@ -106,21 +110,47 @@ std::vector<DiscoveredJdk> discover_jdks() {
   std::unordered_set<std::string> configured;
   if (auto config = load_config()) configured = collect_configured_paths(config->versions);
 
-  std::vector<DiscoveredJdk> found;
+  // Each folder once, by its first source.
+  struct Unique {
+    Candidate candidate;
+    std::string key;
+  };
+  std::vector<Unique> unique;
   std::unordered_set<std::string> seen;
   for (Candidate& candidate : gather_candidates()) {
-    std::string path(text::trim_trailing_separators(candidate.path));
-    auto [seen_key, first] = seen.insert(folder_key(path));
-    if (!first) continue;
-    const std::string& key = *seen_key;
-    if (!(candidate.known_folder ? check_jdk_programs(path) : check_jdk_root(path))) continue;
+    candidate.path = std::string(text::trim_trailing_separators(candidate.path));
+    std::string key = folder_key(candidate.path);
+    if (!seen.insert(key).second) continue;
+    unique.push_back({std::move(candidate), std::move(key)});
+  }
+
+  // The checks and `release` files of many folders are read side by side;
+  // the launchers of JDKs without a version there then run one at a time.
+  struct Checked {
+    bool is_jdk = false;
+    std::optional<ProbeResult> probe;
+  };
+  std::vector<Checked> checked(unique.size());
+  for_each_index(unique.size(), kCandidatesPerThread, [&](std::size_t i) {
+    const Candidate& c = unique[i].candidate;
+    if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
+    checked[i].is_jdk = true;
+    checked[i].probe = probe_release(c.path);
+  });
+
+  std::vector<DiscoveredJdk> found;
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    if (!checked[i].is_jdk) continue;
+    std::string& path = unique[i].candidate.path;
+    std::optional<ProbeResult> probe = std::move(checked[i].probe);
+    if (!probe) probe = probe_launcher(path);
     DiscoveredJdk jdk;
-    if (auto probe = probe_metadata(path)) {
+    if (probe) {
       jdk.detected_version = std::move(probe->version);
       jdk.vendor = std::move(probe->vendor);
     }
     jdk.suggested_alias = suggest_alias(path, jdk.detected_version);
-    jdk.already_configured = configured.count(key) > 0;
+    jdk.already_configured = configured.count(unique[i].key) > 0;
     jdk.path = std::move(path);
     found.push_back(std::move(jdk));
   }

@@ -64,13 +64,22 @@ std::string java_exe_in(std::string_view root) {
 }  // namespace
 
 Result<void> check_jdk_root(std::string_view path) {
+  // Programs inside the folder prove that it exists and is a folder, so a
+  // valid JDK costs two queries; the folder itself is asked about only to
+  // tell why a check failed. (An empty path would look for "bin" in the
+  // current folder.)
+  std::optional<Result<void>> programs;
+  if (!path.empty()) {
+    programs = check_jdk_programs(path);
+    if (*programs) return {};
+  }
   auto& p = platform::current();
   auto info = p.metadata(path);
   if (!info) return unexpected(CoreError::invalid_jdk_path("Path does not exist: " + std::string(path)));
   if (!info->is_directory) {
     return unexpected(CoreError::invalid_jdk_path("Path is not a directory: " + std::string(path)));
   }
-  return check_jdk_programs(path);
+  return programs ? std::move(*programs) : check_jdk_programs(path);
 }
 
 Result<void> check_jdk_programs(std::string_view path) {
@@ -91,16 +100,25 @@ Result<void> check_jdk_programs(std::string_view path) {
   return {};
 }
 
-std::optional<ProbeResult> probe_metadata(std::string_view path) {
+std::optional<ProbeResult> probe_release(std::string_view path) {
   auto& p = platform::current();
-  if (auto content = p.read_file(p.join(path, "release")); content && text::is_valid_utf8(*content)) {
-    if (auto found = parse_release(*content)) return found;
-  }
+  auto content = p.read_file(p.join(path, "release"));
+  if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
+  return parse_release(*content);
+}
+
+std::optional<ProbeResult> probe_launcher(std::string_view path) {
+  auto& p = platform::current();
   const std::string java = java_exe_in(path);
   if (!p.metadata(java)) return std::nullopt;
   auto run = p.run_process(java, {"-version"});
   if (!run) return std::nullopt;
   return parse_launcher_output(text::utf8_lossy(run->err));
+}
+
+std::optional<ProbeResult> probe_metadata(std::string_view path) {
+  if (auto found = probe_release(path)) return found;
+  return probe_launcher(path);
 }
 
 std::optional<std::string> query_version_text(std::string_view program) {

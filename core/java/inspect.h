@@ -25,6 +25,10 @@ Result<void> check_jdk_programs(std::string_view path);
 
 // Version and vendor from the `release` file, else from `java -version`.
 std::optional<ProbeResult> probe_metadata(std::string_view path);
+// Its two halves: the `release` file alone (no child process), and
+// `bin\java.exe -version` alone.
+std::optional<ProbeResult> probe_release(std::string_view path);
+std::optional<ProbeResult> probe_launcher(std::string_view path);
 
 // Everything `program -version` printed (error stream first), trimmed; none
 // when it cannot be started or prints nothing.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,49 @@ TEST_F(DiscoveryTest, FindsEachJdkOnceFromAllSources) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(FakePlatform::norm(started[0]),
             FakePlatform::norm("C:\\Program Files (x86)\\Java\\jdk1.8.0_401\\bin\\java.exe"));
+}
+
+TEST_F(DiscoveryTest, ManyFoldersGiveWhatOneByOneWould) {
+  // Enough folders that several threads check them: JDKs with a release
+  // file, JDKs whose launcher must answer, JREs, and folders that are no JDK.
+  struct Expected {
+    std::string path;
+    std::string version;
+  };
+  std::vector<Expected> jdks;
+  std::vector<std::string> launched;
+  for (int i = 0; i < 600; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "jdk-%04d", i);
+    const std::string path = std::string("C:\\Program Files\\") + (i % 2 ? "Java\\" : "Zulu\\") + name;
+    switch (i % 4) {
+      case 0:
+        fake.add_jdk(path, release("17.0." + std::to_string(i)));
+        jdks.push_back({path, "17.0." + std::to_string(i)});
+        break;
+      case 1:
+        fake.add_jdk(path);
+        jdks.push_back({path, "1.8.0_401"});
+        launched.push_back(path + "\\bin\\java.exe");
+        break;
+      case 2: fake.add_jdk(path, release("11"), /*jre=*/true); break;
+      default: fake.add_dir(path); break;
+    }
+  }
+  std::sort(jdks.begin(), jdks.end(), [](const Expected& a, const Expected& b) { return a.path < b.path; });
+
+  auto found = discover_jdks();
+  ASSERT_EQ(found.size(), jdks.size());
+  for (std::size_t i = 0; i < jdks.size(); ++i) {
+    EXPECT_EQ(found[i].path, jdks[i].path);
+    EXPECT_EQ(found[i].detected_version, jdks[i].version) << jdks[i].path;
+  }
+  // The launchers ran one at a time, in the order the folders were listed
+  // (all of them are in the Java folder, which lists by name).
+  std::vector<std::string> started_keys, launched_keys;
+  for (const auto& s : started) started_keys.push_back(FakePlatform::norm(s));
+  for (const auto& s : launched) launched_keys.push_back(FakePlatform::norm(s));
+  EXPECT_EQ(started_keys, launched_keys);
 }
 
 TEST_F(DiscoveryTest, FirstSourceGivesTheListedPathWhateverTheCaseOfLaterOnes) {

@@ -51,6 +51,7 @@ TEST_F(InspectTest, CheckJdkRootReportsTheFirstFailingTestWithThePathAsGiven) {
   fake.add_file("C:\\file.txt", "x");
   fake.add_dir("C:\\odd\\bin\\java.exe");  // a folder named java.exe counts as present
   fake.add_dir("C:\\odd\\bin\\javac.exe");
+  fake.add_jdk(fake.cwd);  // an empty path still names no folder
   struct Case {
     const char* path;
     std::string detail;
@@ -65,6 +66,7 @@ TEST_F(InspectTest, CheckJdkRootReportsTheFirstFailingTestWithThePathAsGiven) {
       {"C:\\jdk", "ok"},
       {"c:/JDK/", "ok"},
       {"C:\\odd", "ok"},
+      {"", "Path does not exist: "},
   };
   for (const auto& c : cases) EXPECT_EQ(check_detail(c.path), c.detail) << c.path;
 

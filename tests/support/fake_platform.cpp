@@ -109,7 +109,10 @@ FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_vi
 }
 
 FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path) {
-  reads.emplace_back(path);
+  {
+    std::lock_guard lock(reads_mutex_);
+    reads.emplace_back(path);
+  }
   auto it = fs_.find(resolved_key(path));
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
   if (it->second.is_dir) return unexpected(os_error(kDenied));

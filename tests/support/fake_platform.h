@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ class FakePlatform : public platform::Platform {
   std::vector<std::string> where_calls;
   // An optional recorder of effects in order ("write HKCU Path", "broadcast", ...).
   std::vector<std::string> log;
-  // Every path that read_file was asked for, in order.
+  // Every path that read_file was asked for, in order. (File queries and
+  // reads may come from several threads at once, as discovery makes them.)
   std::vector<std::string> reads;
 
   // --- Platform ---
@@ -111,6 +113,7 @@ class FakePlatform : public platform::Platform {
     std::chrono::system_clock::time_point modified{};
   };
   std::map<std::string, Node> fs_;  // by norm(path)
+  std::mutex reads_mutex_;
   // norm() of the path made full against `cwd`.
   std::string resolved_key(std::string_view path) const;
 
