@@ -41,12 +41,11 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
   if (!user) return unexpected(std::move(user).error());
   auto system = prepare_environment(EnvScope::System);
 
-  if (auto r = set_java_home(*user, jdk_dir); !r) return unexpected(r.error());
-  if (auto r = set_path(*user, new_bin, configured_bins); !r) return unexpected(r.error());
+  if (auto r = set_java_home_and_path(*user, jdk_dir, new_bin, configured_bins); !r) return unexpected(r.error());
 
   ApplyOutcome outcome;
-  Result<void> system_written = system ? set_java_home(*system, jdk_dir) : Result<void>(unexpected(system.error()));
-  if (system_written) system_written = set_path(*system, new_bin, configured_bins);
+  Result<void> system_written = system ? set_java_home_and_path(*system, jdk_dir, new_bin, configured_bins)
+                                       : Result<void>(unexpected(system.error()));
   if (system_written) {
     outcome.system_updated = true;
   } else {

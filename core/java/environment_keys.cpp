@@ -83,7 +83,9 @@ Result<std::string> read_path(EnvScope scope) {
 Result<void> write_java_home(EnvScope scope, const std::string& value) {
   auto key = open_env(scope, true);
   if (!key) return unexpected(std::move(key).error());
-  PreparedEnvironment env{scope, std::move(*key), {}, platform::kRegExpandSz};
+  PreparedEnvironment env;
+  env.scope = scope;
+  env.key = std::move(*key);
   return set_java_home(env, value);
 }
 
@@ -210,6 +212,12 @@ Result<PreparedEnvironment> prepare_environment(EnvScope scope) {
   // Keep the value's own type; a new Path is REG_EXPAND_SZ so that %VAR%
   // references in its entries expand.
   env.path_type = stored->type == platform::kRegNone ? platform::kRegExpandSz : stored->type;
+  if (auto old = env.key->query_value("JAVA_HOME")) {
+    env.java_home_known = true;
+    env.java_home = std::move(*old);
+  } else {
+    env.java_home_known = old.error().code == platform::kErrorFileNotFound;
+  }
   return env;
 }
 
@@ -225,6 +233,22 @@ Result<void> set_path(PreparedEnvironment& env, const std::string& new_bin,
   auto set = env.key->set_value("Path", env.path_type, platform::reg_string_data(updated));
   if (!set) return unexpected(CoreError::registry(texts(env.scope).path_prefix + set.error().description));
   return {};
+}
+
+Result<void> set_java_home_and_path(PreparedEnvironment& env, const std::string& jdk_dir, const std::string& new_bin,
+                                    const std::vector<std::string>& configured_bins) {
+  if (auto r = set_java_home(env, jdk_dir); !r) return r;
+  auto path = set_path(env, new_bin, configured_bins);
+  if (!path && env.java_home_known) {
+    // The error that stopped the switch is the one reported; putting the
+    // old value back is all that can be done here.
+    if (env.java_home) {
+      (void)env.key->set_value("JAVA_HOME", env.java_home->type, env.java_home->data);
+    } else {
+      (void)env.key->delete_value("JAVA_HOME");
+    }
+  }
+  return path;
 }
 
 }  // namespace tarnix

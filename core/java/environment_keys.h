@@ -48,6 +48,9 @@ struct PreparedEnvironment {
   std::unique_ptr<platform::RegKey> key;
   std::u16string path;                               // the current Path, exactly as stored
   std::uint32_t path_type = platform::kRegExpandSz;  // its type; REG_EXPAND_SZ when there is none
+  // JAVA_HOME as it was (none when there was none), when it could be read.
+  bool java_home_known = false;
+  std::optional<platform::RegValue> java_home;
 };
 
 Result<PreparedEnvironment> prepare_environment(EnvScope scope);
@@ -56,6 +59,10 @@ Result<void> set_java_home(PreparedEnvironment& env, const std::string& value);
 // Sets Path to rewrite_path of the prepared Path, keeping its type.
 Result<void> set_path(PreparedEnvironment& env, const std::string& new_bin,
                       const std::vector<std::string>& configured_bins);
+// Sets JAVA_HOME, then Path. When Path cannot be written, JAVA_HOME is put
+// back as it was, so that the key is left as the switch found it.
+Result<void> set_java_home_and_path(PreparedEnvironment& env, const std::string& jdk_dir, const std::string& new_bin,
+                                    const std::vector<std::string>& configured_bins);
 
 // Reads a registry value as text (the string types only); none when missing or
 // of another type.

@@ -88,6 +88,8 @@ class RegKey {
   virtual ~RegKey() = default;
   virtual OsResult<RegValue> query_value(std::string_view name) = 0;
   virtual OsResult<void> set_value(std::string_view name, std::uint32_t type, std::string_view data) = 0;
+  // Removes a value; a value that is not there is no error.
+  virtual OsResult<void> delete_value(std::string_view name) = 0;
   // Names of the direct subkeys, in the platform's enumeration order. Subkeys
   // whose name cannot be read are passed over.
   virtual OsResult<std::vector<std::string>> subkeys() = 0;

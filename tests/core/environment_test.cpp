@@ -236,6 +236,7 @@ class FailingReadPlatform : public FakePlatform {
     platform::OsResult<void> set_value(std::string_view n, std::uint32_t t, std::string_view d) override {
       return inner_->set_value(n, t, d);
     }
+    platform::OsResult<void> delete_value(std::string_view n) override { return inner_->delete_value(n); }
     platform::OsResult<std::vector<std::string>> subkeys() override { return inner_->subkeys(); }
 
    private:
@@ -459,6 +460,63 @@ TEST_F(EnvironmentTest, SwitchChecksBothPathsBeforeWriting) {
   EXPECT_EQ(system("JAVA_HOME"), "C:\\machine-old");
   EXPECT_EQ(fake_.get_reg(RegRoot::LocalMachine, kSystemKey, "Path")->data, list);
   EXPECT_EQ(fake_.broadcasts, 1);
+}
+
+// A Path that cannot be written after JAVA_HOME was puts JAVA_HOME back as it
+// was (value and type, or no value at all): the user's environment stops the
+// switch whole, the machine's becomes the warning.
+TEST_F(EnvironmentTest, PathWriteFailurePutsJavaHomeBack) {
+  struct Case {
+    const char* failing;  // the Path whose write fails
+    bool had_java_home;
+  } cases[] = {{"HKCU path", true}, {"HKCU path", false}, {"HKLM path", true}, {"HKLM path", false}};
+  fake_.admin = true;
+  fake_.add_jdk("C:\\jdk21");
+  configure({{"java21", "C:\\jdk21"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + (c.had_java_home ? ", JAVA_HOME set" : ", no JAVA_HOME"));
+    const bool user_fails = std::string(c.failing) == "HKCU path";
+    fake_.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", "C:\\A", platform::kRegExpandSz);
+    fake_.set_reg_text(RegRoot::LocalMachine, kSystemKey, "Path", "C:\\Windows", platform::kRegExpandSz);
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+      const char* key = root == RegRoot::CurrentUser ? kUserKey : kSystemKey;
+      if (c.had_java_home) {
+        fake_.set_reg_text(root, key, "Java_Home", "%OLD%\\jdk", platform::kRegExpandSz);
+      } else if (auto k = fake_.open_key(root, key, platform::kKeyWrite)) {
+        ASSERT_TRUE((*k)->delete_value("JAVA_HOME"));
+      }
+    }
+    fake_.fail_reg_sets = {c.failing};
+    fake_.broadcasts = 0;
+
+    auto r = use_alias("java21");
+    const RegRoot failed_root = user_fails ? RegRoot::CurrentUser : RegRoot::LocalMachine;
+    const char* failed_key = user_fails ? kUserKey : kSystemKey;
+    auto java_home = fake_.get_reg(failed_root, failed_key, "JAVA_HOME");
+    if (c.had_java_home) {
+      ASSERT_TRUE(java_home.has_value());
+      EXPECT_EQ(java_home->type, platform::kRegExpandSz);
+      EXPECT_EQ(fake_.get_reg_text(failed_root, failed_key, "JAVA_HOME"), "%OLD%\\jdk");
+    } else {
+      EXPECT_EQ(java_home, std::nullopt);
+    }
+    if (user_fails) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
+      EXPECT_EQ(user("Path"), "C:\\A");
+      EXPECT_EQ(system("Path"), "C:\\Windows");
+      EXPECT_EQ(fake_.broadcasts, 0);
+      EXPECT_EQ(saved_current(), std::nullopt);
+    } else {
+      ASSERT_TRUE(r.has_value()) << error_message(r.error());
+      EXPECT_EQ(*r, kWarning);
+      EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk21");
+      EXPECT_EQ(user("Path"), "C:\\jdk21\\bin;C:\\A");
+      EXPECT_EQ(system("Path"), "C:\\Windows");
+      EXPECT_EQ(fake_.broadcasts, 1);
+    }
+    configure({{"java21", "C:\\jdk21"}});
+  }
 }
 
 TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {

@@ -132,6 +132,28 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndNamesIgnoreCase) {
   }
 }
 
+TEST_F(RegistryTest, DeletedValuesAreGoneWhateverTheCaseOfTheirName) {
+  auto key = open(platform::kKeyWrite);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_value("Java_Home", platform::kRegSz, utf16z("C:\\jdk")).has_value());
+  ASSERT_TRUE(key->set_value("Other", platform::kRegSz, utf16z("kept")).has_value());
+  ASSERT_TRUE(key->delete_value("JAVA_HOME").has_value());
+  auto gone = open(platform::kKeyRead)->query_value("Java_Home");
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().code, platform::kErrorFileNotFound);
+  auto kept = open(platform::kKeyRead)->query_value("Other");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->data, utf16z("kept"));
+  // A value that is not there: nothing to do.
+  EXPECT_TRUE(key->delete_value("JAVA_HOME").has_value());
+  // A key opened for reading deletes nothing.
+  ASSERT_TRUE(key->set_value("JAVA_HOME", platform::kRegSz, utf16z("C:\\jdk")).has_value());
+  auto denied = open(platform::kKeyRead)->delete_value("JAVA_HOME");
+  ASSERT_FALSE(denied.has_value());
+  EXPECT_EQ(denied.error().code, platform::kErrorAccessDenied);
+  EXPECT_TRUE(open(platform::kKeyRead)->query_value("JAVA_HOME").has_value());
+}
+
 TEST_F(RegistryTest, LongValuesAreReadWhole) {
   std::string text;
   for (int i = 0; text.size() < 40 * 1024; ++i) text += "C:\\Tools\\entry-" + std::to_string(i) + ";";

@@ -215,10 +215,17 @@ class FakeRegKey final : public platform::RegKey {
     if (!writable_) return unexpected(owner_.os_error(kDenied));
     auto& values = owner_.reg_.at(id_).values;
     const std::string lname = text::to_lower(name);
+    if (owner_.fail_reg_sets.count(label_ + " " + lname)) return unexpected(owner_.os_error(kDenied));
     auto it = values.find(lname);
     const std::string stored_name = it == values.end() ? std::string(name) : it->second.first;
     values[lname] = {stored_name, RegValue{type, std::string(data)}};
     owner_.log.push_back("set " + label_ + " " + std::string(name));
+    return {};
+  }
+  platform::OsResult<void> delete_value(std::string_view name) override {
+    if (!writable_) return unexpected(owner_.os_error(kDenied));
+    owner_.reg_.at(id_).values.erase(text::to_lower(name));
+    owner_.log.push_back("delete " + label_ + " " + std::string(name));
     return {};
   }
   platform::OsResult<std::vector<std::string>> subkeys() override {

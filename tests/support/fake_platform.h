@@ -60,6 +60,9 @@ class FakePlatform : public platform::Platform {
   bool deny_hklm_write = true;
   // Paths whose write or directory creation fails with access denied.
   std::set<std::string> fail_writes;
+  // Registry values whose setting fails with access denied, as "HKCU path"
+  // (the root, a space, the value's name in lower case).
+  std::set<std::string> fail_reg_sets;
   int broadcasts = 0;
   std::string stderr_text;
   // The clock: what `now` gives, and the time of every file written or added.

@@ -454,6 +454,20 @@ class PosixRegKey final : public RegKey {
     return store().save();
   }
 
+  OsResult<void> delete_value(std::string_view name) override {
+    if (!writable_) return unexpected(win_error(kErrorAccessDenied));
+    auto doc = store().document();
+    if (!doc) return unexpected(std::move(doc).error());
+    json* keys = keys_of(**doc);
+    if (!keys) return {};
+    auto key = find_ci(*keys, id_);
+    if (key == keys->end() || !key->is_object()) return {};
+    auto value = find_ci(*key, name);
+    if (value == key->end()) return {};
+    key->erase(value);
+    return store().save();
+  }
+
   OsResult<std::vector<std::string>> subkeys() override {
     auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());

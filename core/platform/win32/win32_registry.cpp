@@ -47,6 +47,14 @@ class Win32RegKey final : public RegKey {
     return {};
   }
 
+  OsResult<void> delete_value(std::string_view name) override {
+    const std::wstring wname = to_wide(name);
+    LSTATUS rc = RegDeleteValueW(key_, wname.c_str());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+      return unexpected(platform_.os_error(static_cast<std::uint32_t>(rc)));
+    return {};
+  }
+
   OsResult<std::vector<std::string>> subkeys() override {
     std::vector<std::string> names;
     // Key names are at most 255 characters.
