@@ -87,6 +87,13 @@ void create_window(Host::State& state, const WindowConfig& config) {
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The page is painted by the web process on the CPU, without composited
+  // layers. Through the GL compositor the page's blurs and shadows (the
+  // sidebar's glows, the panels' backdrop blur) cost about a third of the
+  // time to the first frame where GL is rendered in software (a display
+  // without a GPU, such as Xvfb or a remote session), while the CPU path
+  // draws the same look, backdrop blur included, as fast as a bare page.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
