@@ -31,6 +31,9 @@ ExternalProject_Add(tarnix_fuzz_build
              -DCMAKE_C_COMPILER=${TARNIX_CLANG} -DCMAKE_CXX_COMPILER=${TARNIX_CLANGXX}
              -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
              -DTARNIX_SANITIZE=ON -DTARNIX_FUZZ=ON -DTARNIX_BENCHMARKS=OFF -DTARNIX_TEST_FILTER=desktop
+             # Each library and program in one batch: with two jobs there is
+             # nothing to gain from more, and the headers are read once.
+             -DTARNIX_UNITY_BATCH_SIZE=0
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${TARNIX_FUZZ_JOBS} --target ${TARNIX_FUZZ_TARGETS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
