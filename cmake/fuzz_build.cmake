@@ -7,7 +7,7 @@ option(TARNIX_FUZZ "Define the desk's fuzz targets (clang only)" OFF)
 set(TARNIX_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz test runs")
 # The nested build's jobs, beside the outer build's own (Ninja shares no job
 # pool between the two).
-set(TARNIX_FUZZ_JOBS 3 CACHE STRING "Jobs of the nested fuzz build")
+set(TARNIX_FUZZ_JOBS 2 CACHE STRING "Jobs of the nested fuzz build")
 
 # Only the test build (with the sanitizers) makes them, not the optimised one.
 if(TARNIX_FUZZ OR NOT TARNIX_SANITIZE OR WIN32 OR CMAKE_CROSSCOMPILING)
