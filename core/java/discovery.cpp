@@ -126,34 +126,39 @@ std::vector<DiscoveredJdk> discover_jdks() {
 
   // The checks and `release` files of many folders are read side by side;
   // the launchers of JDKs without a version there then run one at a time.
-  struct Checked {
-    bool is_jdk = false;
-    std::optional<ProbeResult> probe;
-  };
-  std::vector<Checked> checked(unique.size());
-  for_each_index(unique.size(), kCandidatesPerThread, [&](std::size_t i) {
-    const Candidate& c = unique[i].candidate;
-    if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
-    checked[i].is_jdk = true;
-    checked[i].probe = probe_release(c.path);
-  });
-
-  std::vector<DiscoveredJdk> found;
-  for (std::size_t i = 0; i < unique.size(); ++i) {
-    if (!checked[i].is_jdk) continue;
-    std::string& path = unique[i].candidate.path;
-    std::optional<ProbeResult> probe = std::move(checked[i].probe);
-    if (!probe) probe = probe_launcher(path);
-    DiscoveredJdk jdk;
+  enum class Check { NotJdk, Done, NeedsLauncher };
+  std::vector<Check> checked(unique.size(), Check::NotJdk);
+  std::vector<DiscoveredJdk> jdks(unique.size());
+  auto record = [&](std::size_t i, std::optional<ProbeResult> probe) {
+    DiscoveredJdk& jdk = jdks[i];
     if (probe) {
       jdk.detected_version = std::move(probe->version);
       jdk.vendor = std::move(probe->vendor);
     }
-    jdk.suggested_alias = suggest_alias(path, jdk.detected_version);
+    jdk.path = std::move(unique[i].candidate.path);
+    jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
     jdk.already_configured = configured.count(unique[i].key) > 0;
-    jdk.path = std::move(path);
-    found.push_back(std::move(jdk));
+  };
+  for_each_index(unique.size(), kCandidatesPerThread, [&](std::size_t i) {
+    const Candidate& c = unique[i].candidate;
+    if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
+    auto probe = probe_release(c.path);
+    if (!probe) {
+      checked[i] = Check::NeedsLauncher;
+      return;
+    }
+    record(i, std::move(probe));
+    checked[i] = Check::Done;
+  });
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    if (checked[i] == Check::NeedsLauncher) record(i, probe_launcher(unique[i].candidate.path));
+    if (checked[i] != Check::NotJdk) ++count;
   }
+  std::vector<DiscoveredJdk> found;
+  found.reserve(count);
+  for (std::size_t i = 0; i < unique.size(); ++i)
+    if (checked[i] != Check::NotJdk) found.push_back(std::move(jdks[i]));
 
   // The order is decided on indexes, so that each record moves once.
   std::vector<std::size_t> order(found.size());
