@@ -419,12 +419,10 @@ class PosixRegKey final : public RegKey {
   OsResult<RegValue> query_value(std::string_view name) override {
     auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());
-    json* keys = keys_of(**doc);
-    if (!keys) return unexpected(not_found());
-    auto key = find_ci(*keys, id_);
-    if (key == keys->end() || !key->is_object()) return unexpected(not_found());
-    auto value = find_ci(*key, name);
-    if (value == key->end()) return unexpected(not_found());
+    json* values = values_of(**doc);
+    if (!values) return unexpected(not_found());
+    auto value = find_ci(*values, name);
+    if (value == values->end()) return unexpected(not_found());
     RegValue out;
     if (!decode_value(*value, out)) return unexpected(win_error(kErrorInvalidData));
     return out;
@@ -458,13 +456,11 @@ class PosixRegKey final : public RegKey {
     if (!writable_) return unexpected(win_error(kErrorAccessDenied));
     auto doc = store().document();
     if (!doc) return unexpected(std::move(doc).error());
-    json* keys = keys_of(**doc);
-    if (!keys) return {};
-    auto key = find_ci(*keys, id_);
-    if (key == keys->end() || !key->is_object()) return {};
-    auto value = find_ci(*key, name);
-    if (value == key->end()) return {};
-    key->erase(value);
+    json* values = values_of(**doc);
+    if (!values) return {};
+    auto value = find_ci(*values, name);
+    if (value == values->end()) return {};
+    values->erase(value);
     return store().save();
   }
 
@@ -495,6 +491,15 @@ class PosixRegKey final : public RegKey {
 
  private:
   OsError not_found() { return win_error(kErrorFileNotFound); }
+
+  // This key's values in the document, or null when the document holds no
+  // such key (or holds it as something other than an object).
+  json* values_of(json& doc) {
+    json* keys = keys_of(doc);
+    if (!keys) return nullptr;
+    auto key = find_ci(*keys, id_);
+    return key != keys->end() && key->is_object() ? &*key : nullptr;
+  }
 
   std::string id_;
   bool writable_;
