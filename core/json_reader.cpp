@@ -1,6 +1,7 @@
 #include "core/json_reader.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/java/json_reasons.h"
 #include "core/text.h"
@@ -40,14 +41,24 @@ class Parser {
     ++i_;
   }
   void skip_ws() {
-    while (!eof() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) advance();
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == '\n') {
+        ++line_;
+        line_start_ = ++i_;
+      } else if (c == ' ' || c == '\t' || c == '\r') {
+        ++i_;
+      } else {
+        return;
+      }
+    }
   }
   std::string fail(std::string_view what) const { return describe(what, pos()); }
   std::string eof_error(std::string_view what) const { return describe(what, pos()); }
 
   bool literal(std::string_view word) {
     if (s_.substr(i_, word.size()) != word) return false;
-    for (std::size_t k = 0; k < word.size(); ++k) advance();
+    i_ += word.size();  // no line feed among its letters
     return true;
   }
 
@@ -139,6 +150,20 @@ class Parser {
   // The end of the characters from i_ on that a string holds unchanged.
   std::size_t plain_run_end() const {
     std::size_t k = i_;
+    // Eight bytes at a time while none of them is a quote, a backslash or a
+    // control character.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    while (s_.size() - k >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s_.data() + k, sizeof w);
+      const std::uint64_t quote = w ^ (kOnes * '"');
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      const std::uint64_t special =
+          ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((w - kOnes * 0x20) & ~w);
+      if (special & kHigh) break;
+      k += 8;
+    }
     while (k < s_.size()) {
       const auto c = static_cast<unsigned char>(s_[k]);
       if (c == '"' || c == '\\' || c < 0x20) break;
@@ -233,9 +258,7 @@ class Parser {
     bool done = false;
     if (auto err = open(']', kEof, done); !err.empty() || done) return err;
     while (!done) {
-      Value e;
-      if (auto err = value(e, depth); !err.empty()) return err;
-      v.elements.push_back(std::move(e));
+      if (auto err = value(v.elements.emplace_back(), depth); !err.empty()) return err;
       if (auto err = next(']', kEof, "expected `,` or `]`", done); !err.empty()) return err;
     }
     return {};
@@ -245,19 +268,19 @@ class Parser {
     constexpr const char* kEof = "EOF while parsing an object";
     bool done = false;
     if (auto err = open('}', kEof, done); !err.empty() || done) return err;
+    v.members.reserve(4);  // the configuration's records have three members
     while (!done) {
       if (eof()) return eof_error(kEof);
       if (peek() != '"') return fail("key must be a string");
-      std::string key;
-      if (auto err = string(key); !err.empty()) return err;
+      // Read in place, not built aside and moved in.
+      Member& member = v.members.emplace_back();
+      if (auto err = string(member.name); !err.empty()) return err;
       skip_ws();
       if (eof()) return eof_error(kEof);
       if (peek() != ':') return fail("expected `:`");
       advance();
       skip_ws();
-      Value member;
-      if (auto err = value(member, depth); !err.empty()) return err;
-      v.members.push_back(Member{std::move(key), std::move(member)});
+      if (auto err = value(member.value, depth); !err.empty()) return err;
       if (auto err = next('}', kEof, "expected `,` or `}`", done); !err.empty()) return err;
     }
     return {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace tarnix::text {
@@ -224,7 +226,24 @@ std::string_view trim_trailing_separators(std::string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  return walk(s, [](std::size_t, std::size_t, char32_t, bool ok) { return ok; }) == s.size();
+  // Runs of ASCII, the usual content, are passed over eight bytes at a time.
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    char32_t c = 0;
+    bool ok = true;
+    const std::size_t n = decode_one(s, i, c, ok);
+    if (!ok) return false;
+    i += n;
+  }
+  return true;
 }
 
 bool is_valid_utf16(std::u16string_view s) {

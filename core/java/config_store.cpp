@@ -22,14 +22,15 @@ std::string type_error(const Value& v, std::string_view expected) {
   return json::describe(json::invalid_type(json::describe_kind(v), expected), v.pos);
 }
 
-Expected<std::optional<std::string>, std::string> read_optional_text(const Value& v) {
+// The readers below take the parsed tree's texts over instead of copying them.
+Expected<std::optional<std::string>, std::string> read_optional_text(Value& v) {
   if (v.type == Type::Null) return std::optional<std::string>();
-  if (v.type == Type::String) return std::optional<std::string>(v.text);
+  if (v.type == Type::String) return std::optional<std::string>(std::move(v.text));
   return unexpected(type_error(v, "a string"));
 }
 
-Expected<std::string, std::string> read_text(const Value& v) {
-  if (v.type == Type::String) return v.text;
+Expected<std::string, std::string> read_text(Value& v) {
+  if (v.type == Type::String) return std::move(v.text);
   return unexpected(type_error(v, "a string"));
 }
 
@@ -42,22 +43,22 @@ std::string tuple_length_error(const Value& v, std::size_t n, std::string_view e
   return {};
 }
 
-Expected<JdkEntry, std::string> read_entry(const Value& v) {
+Expected<JdkEntry, std::string> read_entry(Value& v) {
   JdkEntry e;
   if (v.type == Type::Array) {
     if (auto err = tuple_length_error(v, 3, "struct JdkEntry with 3 elements"); !err.empty()) return unexpected(err);
-    const auto& el = v.elements;
+    auto& el = v.elements;
     auto path = read_text(el[0]);
     if (!path) return unexpected(path.error());
     auto ver = read_optional_text(el[1]);
     if (!ver) return unexpected(ver.error());
     auto vendor = read_optional_text(el[2]);
     if (!vendor) return unexpected(vendor.error());
-    return JdkEntry{*path, *ver, *vendor};
+    return JdkEntry{std::move(*path), std::move(*ver), std::move(*vendor)};
   }
   if (v.type != Type::Object) return unexpected(type_error(v, "struct JdkEntry"));
   bool seen_path = false, seen_ver = false, seen_vendor = false;
-  for (const auto& [name, member] : v.members) {
+  for (auto& [name, member] : v.members) {
     bool* seen = nullptr;
     if (name == "path")
       seen = &seen_path;
@@ -72,50 +73,51 @@ Expected<JdkEntry, std::string> read_entry(const Value& v) {
     if (name == "path") {
       auto t = read_text(member);
       if (!t) return unexpected(t.error());
-      e.path = *t;
+      e.path = std::move(*t);
     } else {
       auto t = read_optional_text(member);
       if (!t) return unexpected(t.error());
-      (name == "vendor" ? e.vendor : e.detected_version) = *t;
+      (name == "vendor" ? e.vendor : e.detected_version) = std::move(*t);
     }
   }
   if (!seen_path) return unexpected(json::describe(json::missing_field("path"), v.pos));
   return e;
 }
 
-Expected<std::unordered_map<std::string, JdkEntry>, std::string> read_versions(const Value& v) {
+Expected<std::unordered_map<std::string, JdkEntry>, std::string> read_versions(Value& v) {
   if (v.type != Type::Object) return unexpected(type_error(v, "a map"));
   std::unordered_map<std::string, JdkEntry> out;
-  for (const auto& [alias, member] : v.members) {
+  out.reserve(v.members.size());
+  for (auto& [alias, member] : v.members) {
     auto e = read_entry(member);
     if (!e) return unexpected(e.error());
-    out[alias] = std::move(*e);  // a later member of the same alias replaces the earlier
+    out.insert_or_assign(std::move(alias), std::move(*e));  // a later member of the same alias replaces the earlier
   }
   return out;
 }
 
-Expected<Config, std::string> read_config(const Value& v) {
+Expected<Config, std::string> read_config(Value& v) {
   Config c;
   if (v.type == Type::Array) {
     if (auto err = tuple_length_error(v, 2, "struct Config with 2 elements"); !err.empty()) return unexpected(err);
-    const auto& el = v.elements;
+    auto& el = v.elements;
     auto cur = read_optional_text(el[0]);
     if (!cur) return unexpected(cur.error());
     auto versions = read_versions(el[1]);
     if (!versions) return unexpected(versions.error());
-    c.current = *cur;
+    c.current = std::move(*cur);
     c.versions = std::move(*versions);
     return c;
   }
   if (v.type != Type::Object) return unexpected(type_error(v, "struct Config"));
   bool seen_current = false, seen_versions = false;
-  for (const auto& [name, member] : v.members) {
+  for (auto& [name, member] : v.members) {
     if (name == "current") {
       if (seen_current) return unexpected(json::describe(json::duplicate_field(name), member.pos));
       seen_current = true;
       auto cur = read_optional_text(member);
       if (!cur) return unexpected(cur.error());
-      c.current = *cur;
+      c.current = std::move(*cur);
     } else if (name == "versions") {
       if (seen_versions) return unexpected(json::describe(json::duplicate_field(name), member.pos));
       seen_versions = true;

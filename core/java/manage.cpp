@@ -19,20 +19,26 @@ Result<std::vector<ConfiguredJdk>> list_configured() {
   auto config = load_config();
   if (!config) return unexpected(std::move(config).error());
 
-  std::vector<ConfiguredJdk> rows;
-  rows.reserve(config->versions.size());
-  for (const auto& [alias, entry] : config->versions) {
-    ConfiguredJdk row;
-    row.alias = alias;
-    row.path = entry.path;
-    row.detected_version = entry.detected_version;
-    row.vendor = entry.vendor;
-    row.is_current = config->current && *config->current == alias;
-    row.is_valid = check_jdk_root(entry.path).has_value();
-    rows.push_back(std::move(row));
-  }
+  // The order is decided on the loaded entries, so that each row is built
+  // once, in place, from what the load gave (nothing is copied).
+  std::vector<std::pair<const std::string, JdkEntry>*> order;
+  order.reserve(config->versions.size());
+  for (auto& item : config->versions) order.push_back(&item);
   // std::string compares its bytes as unsigned values: plain byte order.
-  std::sort(rows.begin(), rows.end(), [](const ConfiguredJdk& a, const ConfiguredJdk& b) { return a.alias < b.alias; });
+  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+
+  std::vector<ConfiguredJdk> rows;
+  rows.reserve(order.size());
+  for (auto* item : order) {
+    JdkEntry& entry = item->second;
+    ConfiguredJdk& row = rows.emplace_back();
+    row.alias = item->first;
+    row.is_current = config->current && *config->current == item->first;
+    row.is_valid = check_jdk_root(entry.path).has_value();
+    row.path = std::move(entry.path);
+    row.detected_version = std::move(entry.detected_version);
+    row.vendor = std::move(entry.vendor);
+  }
   return rows;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tarnix::json {
 namespace {
 
@@ -15,6 +17,32 @@ TEST(JsonReader, DecodesStringsMadeOfPlainRunsAndEscapes) {
   EXPECT_EQ(v->members[0].value.text, "C:\\Program Files\\Java\tjdk \"21\" 😀 end");
   EXPECT_EQ(v->members[1].value.text, "");
   EXPECT_EQ(v->members[1].value.pos.column, 82u);
+}
+
+// Plain runs are scanned eight bytes at a time: a quote, a backslash or a
+// control character must be found at whichever byte of a word it falls on.
+TEST(JsonReader, FindsTheEndOfAPlainRunAtEveryOffset) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string before(at, 'a');
+    auto quoted = parse("\"" + before + "\"" + std::string(12, ' '));
+    ASSERT_TRUE(quoted) << at << ": " << quoted.error();
+    EXPECT_EQ(quoted->text, before);
+
+    auto escaped = parse("\"" + before + "\\n" + std::string(9, 'b') + "\"");
+    ASSERT_TRUE(escaped) << at << ": " << escaped.error();
+    EXPECT_EQ(escaped->text, before + "\n" + std::string(9, 'b'));
+
+    for (char control : {'\x00', '\x1f', '\n'}) {
+      auto bad = parse("\"" + before + std::string(1, control) + std::string(9, 'c') + "\"");
+      ASSERT_FALSE(bad) << at;
+      EXPECT_EQ(bad.error(), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                                 std::to_string(at + 2));
+    }
+  }
+  // Bytes above 0x7F (here "é" and a space and "~" around the limits) are plain.
+  auto high = parse("\"\xc3\xa9\x7f ~\xc3\xa9\xc3\xa9\xc3\xa9!\"");
+  ASSERT_TRUE(high) << high.error();
+  EXPECT_EQ(high->text, "\xc3\xa9\x7f ~\xc3\xa9\xc3\xa9\xc3\xa9!");
 }
 
 TEST(JsonReader, ReportsWhereTheProblemIs) {

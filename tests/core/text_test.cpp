@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tarnix::text {
 namespace {
 
@@ -50,6 +52,14 @@ TEST(Utf8, LossyDecodingReplacesEachInvalidSequence) {
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // encoded surrogate
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
   EXPECT_TRUE(is_valid_utf8("€𝄞"));
+  // ASCII is passed over a word at a time: an invalid byte is seen at every
+  // offset, and a character split across two words is still whole.
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string ascii(at, 'x');
+    EXPECT_FALSE(is_valid_utf8(ascii + "\xFF" + std::string(10, 'y'))) << at;
+    EXPECT_FALSE(is_valid_utf8(ascii + "\xE2\x82")) << at;
+    EXPECT_TRUE(is_valid_utf8(ascii + "\xE2\x82\xAC" + std::string(10, 'y'))) << at;
+  }
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
