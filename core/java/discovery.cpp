@@ -45,35 +45,82 @@ constexpr std::array<std::string_view, 14> kVendorFolders = {
 // Below this many candidate folders per thread, one thread checks them all.
 constexpr std::size_t kCandidatesPerThread = 64;
 
-struct Candidate {
-  std::string path;
-  bool known_folder = false;  // a metadata query or the listing already said it is a folder
+// Every candidate folder, in the order of the sources, each already as the
+// record it becomes when it is a JDK (so far its path alone): discovery
+// works in this one list from the first source to its sorted result.
+struct Candidates {
+  std::vector<DiscoveredJdk> records;
+  std::vector<char> known_folder;  // a metadata query or the listing already said it is a folder
+
+  void add(std::string path, bool known) {
+    records.emplace_back().path = std::move(path);
+    known_folder.push_back(known);
+  }
 };
 
-// Every candidate folder, in the order of the sources.
-std::vector<Candidate> gather_candidates() {
+Candidates gather_candidates() {
   auto& p = platform::current();
-  std::vector<Candidate> candidates;
-  for (std::string& home : read_javasoft_homes()) candidates.push_back({std::move(home)});
-  if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) candidates.push_back({std::move(*home)});
+  std::vector<std::string> homes = read_javasoft_homes();
+  if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) homes.push_back(std::move(*home));
+
+  // The vendor folders and the folders in them, first, so that the list is
+  // sized once.
+  struct Vendor {
+    std::string_view folder;
+    std::vector<std::string> entries;
+  };
+  std::vector<Vendor> vendors;
+  std::size_t total = homes.size();
   for (std::string_view folder : kVendorFolders) {
     auto info = p.metadata(folder);
     if (!info) continue;
     if (!info->is_directory) continue;  // a file of that name is no JDK and holds none
-    candidates.push_back({std::string(folder), true});
+    Vendor& vendor = vendors.emplace_back(Vendor{folder, {}});
     auto entries = p.list_directory(folder);
-    if (!entries) continue;
-    for (auto& entry : *entries) {
-      bool folder_entry = entry.type == platform::EntryType::Directory;
-      if (entry.type == platform::EntryType::Unknown) {
-        // A link counts by what it leads to.
-        auto target = p.metadata(entry.path);
-        folder_entry = target && target->is_directory;
+    if (entries) {
+      vendor.entries.reserve(entries->size());
+      for (auto& entry : *entries) {
+        bool folder_entry = entry.type == platform::EntryType::Directory;
+        if (entry.type == platform::EntryType::Unknown) {
+          // A link counts by what it leads to.
+          auto target = p.metadata(entry.path);
+          folder_entry = target && target->is_directory;
+        }
+        if (folder_entry) vendor.entries.push_back(std::move(entry.path));
       }
-      if (folder_entry) candidates.push_back({std::move(entry.path), true});
     }
+    total += 1 + vendor.entries.size();
+  }
+
+  Candidates candidates;
+  candidates.records.reserve(total);
+  candidates.known_folder.reserve(total);
+  for (std::string& home : homes) candidates.add(std::move(home), false);
+  for (Vendor& vendor : vendors) {
+    candidates.add(std::string(vendor.folder), true);
+    for (std::string& entry : vendor.entries) candidates.add(std::move(entry), true);
   }
   return candidates;
+}
+
+// Rearranges `items` so that its k-th element is the one that stood at
+// order[k], moving each element once along the cycles of the permutation.
+// `order` is used up.
+template <class T>
+void put_in_order(std::vector<T>& items, std::vector<std::size_t>& order) {
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    T held = std::move(items[start]);
+    std::size_t to = start;
+    while (order[to] != start) {
+      const std::size_t from = order[to];
+      items[to] = std::move(items[from]);
+      order[to] = to;
+      to = from;
+    }
+    items[to] = std::move(held);
+    order[to] = to;
+  }
 }
 
 }  // namespace
@@ -110,39 +157,49 @@ std::vector<DiscoveredJdk> discover_jdks() {
   std::unordered_set<std::string> configured;
   if (auto config = load_config()) configured = collect_configured_paths(config->versions);
 
-  // Each folder once, by its first source.
-  struct Unique {
-    Candidate candidate;
-    std::string key;
-  };
-  std::vector<Unique> unique;
-  std::unordered_set<std::string> seen;
-  for (Candidate& candidate : gather_candidates()) {
-    candidate.path = std::string(text::trim_trailing_separators(candidate.path));
-    std::string key = folder_key(candidate.path);
-    if (!seen.insert(key).second) continue;
-    unique.push_back({std::move(candidate), std::move(key)});
+  // Each folder once, by its first source: the first record of each key
+  // closes up to the front. `keys` never grows past its reserve, so the set
+  // looks at its texts in place.
+  Candidates candidates = gather_candidates();
+  std::vector<DiscoveredJdk>& records = candidates.records;
+  std::vector<char>& known_folder = candidates.known_folder;
+  std::vector<std::string> keys;
+  std::unordered_set<std::string_view> seen;
+  keys.reserve(records.size());
+  seen.reserve(records.size());
+  std::size_t unique = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string& path = records[i].path;
+    path.resize(text::trim_trailing_separators(path).size());
+    std::string key = folder_key(path);
+    if (seen.count(key) > 0) continue;
+    keys.push_back(std::move(key));
+    seen.insert(keys.back());
+    if (unique != i) {
+      records[unique] = std::move(records[i]);
+      known_folder[unique] = known_folder[i];
+    }
+    ++unique;
   }
+  records.resize(unique);
 
   // The checks and `release` files of many folders are read side by side;
   // the launchers of JDKs without a version there then run one at a time.
   enum class Check { NotJdk, Done, NeedsLauncher };
-  std::vector<Check> checked(unique.size(), Check::NotJdk);
-  std::vector<DiscoveredJdk> jdks(unique.size());
+  std::vector<Check> checked(unique, Check::NotJdk);
   auto record = [&](std::size_t i, std::optional<ProbeResult> probe) {
-    DiscoveredJdk& jdk = jdks[i];
+    DiscoveredJdk& jdk = records[i];
     if (probe) {
       jdk.detected_version = std::move(probe->version);
       jdk.vendor = std::move(probe->vendor);
     }
-    jdk.path = std::move(unique[i].candidate.path);
     jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
-    jdk.already_configured = configured.count(unique[i].key) > 0;
+    jdk.already_configured = configured.count(keys[i]) > 0;
   };
-  for_each_index(unique.size(), kCandidatesPerThread, [&](std::size_t i) {
-    const Candidate& c = unique[i].candidate;
-    if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
-    auto probe = probe_release(c.path);
+  for_each_index(unique, kCandidatesPerThread, [&](std::size_t i) {
+    const std::string& path = records[i].path;
+    if (!(known_folder[i] ? check_jdk_programs(path) : check_jdk_root(path))) return;
+    auto probe = probe_release(path);
     if (!probe) {
       checked[i] = Check::NeedsLauncher;
       return;
@@ -150,29 +207,28 @@ std::vector<DiscoveredJdk> discover_jdks() {
     record(i, std::move(probe));
     checked[i] = Check::Done;
   });
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < unique.size(); ++i) {
-    if (checked[i] == Check::NeedsLauncher) record(i, probe_launcher(unique[i].candidate.path));
-    if (checked[i] != Check::NotJdk) ++count;
-  }
-  std::vector<DiscoveredJdk> found;
-  found.reserve(count);
-  for (std::size_t i = 0; i < unique.size(); ++i)
-    if (checked[i] != Check::NotJdk) found.push_back(std::move(jdks[i]));
 
-  // The order is decided on indexes, so that each record moves once.
-  std::vector<std::size_t> order(found.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // The JDKs close up to the front.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < unique; ++i) {
+    if (checked[i] == Check::NeedsLauncher) record(i, probe_launcher(records[i].path));
+    if (checked[i] == Check::NotJdk) continue;
+    if (count != i) records[count] = std::move(records[i]);
+    ++count;
+  }
+  records.resize(count);
+
+  // The order is decided on indexes, then each record moves once, in place.
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    const DiscoveredJdk& a = found[x];
-    const DiscoveredJdk& b = found[y];
+    const DiscoveredJdk& a = records[x];
+    const DiscoveredJdk& b = records[y];
     if (a.already_configured != b.already_configured) return !a.already_configured;
     return a.path < b.path;
   });
-  std::vector<DiscoveredJdk> sorted;
-  sorted.reserve(found.size());
-  for (std::size_t i : order) sorted.push_back(std::move(found[i]));
-  return sorted;
+  put_in_order(records, order);
+  return std::move(records);
 }
 
 }  // namespace tarnix
