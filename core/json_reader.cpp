@@ -268,7 +268,7 @@ class Parser {
     constexpr const char* kEof = "EOF while parsing an object";
     bool done = false;
     if (auto err = open('}', kEof, done); !err.empty() || done) return err;
-    v.members.reserve(4);  // the configuration's records have three members
+    v.members.reserve(3);  // the configuration's records have three members
     while (!done) {
       if (eof()) return eof_error(kEof);
       if (peek() != '"') return fail("key must be a string");

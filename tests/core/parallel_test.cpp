@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -34,6 +38,24 @@ TEST(ForEachIndex, TooLittleWorkStaysInTheCallersThreadInOrder) {
   EXPECT_FALSE(elsewhere);
   ASSERT_EQ(order.size(), 50u);
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+}
+
+// Each call waits until as many threads as the work may have are inside a
+// call at once: that happens only when every one of them was started (else
+// the test hangs, and the test runner's time limit fails it).
+TEST(ForEachIndex, EveryThreadItMayUseIsStartedAndTakesPart) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t expected = std::min<std::size_t>(cores == 0 ? 1 : cores, kMaxWorkThreads);
+  std::mutex mutex;
+  std::condition_variable all_in;
+  std::set<std::thread::id> ids;
+  for_each_index(expected * 4, 1, [&](std::size_t) {
+    std::unique_lock lock(mutex);
+    ids.insert(std::this_thread::get_id());
+    if (ids.size() >= expected) all_in.notify_all();
+    all_in.wait(lock, [&] { return ids.size() >= expected; });
+  });
+  EXPECT_EQ(ids.size(), expected);
 }
 
 TEST(ForEachIndex, AThrownErrorComesOutOnceEveryThreadHasStopped) {
