@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
@@ -158,23 +160,25 @@ std::vector<DiscoveredJdk> discover_jdks() {
   if (auto config = load_config()) configured = collect_configured_paths(config->versions);
 
   // Each folder once, by its first source: the first record of each key
-  // closes up to the front. `keys` never grows past its reserve, so the set
-  // looks at its texts in place.
+  // closes up to the front. Keys are kept only as hashes: a record whose key
+  // hashes like an earlier one's has that one's key made again to compare.
   Candidates candidates = gather_candidates();
   std::vector<DiscoveredJdk>& records = candidates.records;
   std::vector<char>& known_folder = candidates.known_folder;
-  std::vector<std::string> keys;
-  std::unordered_set<std::string_view> seen;
-  keys.reserve(records.size());
+  std::unordered_multimap<std::size_t, std::size_t> seen;  // key hash -> index of the record kept
   seen.reserve(records.size());
+  const std::hash<std::string> hash;
   std::size_t unique = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string& path = records[i].path;
     path.resize(text::trim_trailing_separators(path).size());
-    std::string key = folder_key(path);
-    if (seen.count(key) > 0) continue;
-    keys.push_back(std::move(key));
-    seen.insert(keys.back());
+    const std::string key = folder_key(path);
+    const std::size_t key_hash = hash(key);
+    const auto [first, last] = seen.equal_range(key_hash);
+    bool repeated = false;
+    for (auto it = first; it != last && !repeated; ++it) repeated = folder_key(records[it->second].path) == key;
+    if (repeated) continue;
+    seen.emplace(key_hash, unique);
     if (unique != i) {
       records[unique] = std::move(records[i]);
       known_folder[unique] = known_folder[i];
@@ -194,7 +198,7 @@ std::vector<DiscoveredJdk> discover_jdks() {
       jdk.vendor = std::move(probe->vendor);
     }
     jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
-    jdk.already_configured = configured.count(keys[i]) > 0;
+    jdk.already_configured = configured.count(folder_key(jdk.path)) > 0;
   };
   for_each_index(unique, kCandidatesPerThread, [&](std::size_t i) {
     const std::string& path = records[i].path;
