@@ -149,18 +149,39 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+// Lower-cases `t` in place when it is all ASCII, eight bytes at a time, and
+// says whether it was; else `t` is left part done.
+bool ascii_to_lower(std::string& t) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; t.size() - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + i, sizeof w);
+    if (w & kHigh) return false;
+    // With no byte above 0x7F, the sums carry into no other byte: the high
+    // bit of each says whether the byte is at least 'A', and above 'Z'.
+    const std::uint64_t from_a = w + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHigh) >> 2;  // 0x20 into each capital
+    std::memcpy(t.data() + i, &w, sizeof w);
+  }
+  for (; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x80) return false;
+    if (c >= 'A' && c <= 'Z') t[i] = static_cast<char>(c + 32);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string to_lower(std::string_view s) {
+  if (std::string ascii(s); ascii_to_lower(ascii)) return ascii;
   std::string out;
   out.reserve(s.size());
-  // Fast path for ASCII text.
-  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    out.resize(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const char ch = s[i];
-      out[i] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
-    }
-    return out;
-  }
   std::vector<bool> valid;
   const std::vector<char32_t> cs = decode_all(s, valid);
   for (std::size_t i = 0; i < cs.size(); ++i) {

@@ -27,6 +27,22 @@ TEST(LowerCase, MapsFullUnicodeWithoutLocaleRules) {
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
 }
 
+// ASCII is lower-cased eight bytes at a time: every character, at every
+// place in a word, and text that turns out not to be ASCII after a few words.
+TEST(LowerCase, MapsEveryAsciiCharacterWhereverItStands) {
+  for (int c = 0; c < 0x80; ++c) {
+    const char expected = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string in(19, 'Q'), out(19, 'q');
+      in[at] = static_cast<char>(c);
+      out[at] = expected;
+      ASSERT_EQ(to_lower(in), out) << "character " << c << " at " << at;
+    }
+  }
+  EXPECT_EQ(to_lower("C:\\PROGRAM FILES\\JDK-17\\ÄÖ"), "c:\\program files\\jdk-17\\äö");
+  EXPECT_EQ(to_lower("ABCDEFGH\xFF"), "abcdefgh\xFF");
+}
+
 TEST(LowerCase, PassesInvalidBytesThrough) {
   EXPECT_EQ(to_lower("A\xFF"
                      "B"),
