@@ -1,7 +1,6 @@
 #include "core/json_reader.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/java/json_reasons.h"
 #include "core/text.h"
@@ -147,31 +146,6 @@ class Parser {
     return true;
   }
 
-  // The end of the characters from i_ on that a string holds unchanged.
-  std::size_t plain_run_end() const {
-    std::size_t k = i_;
-    // Eight bytes at a time while none of them is a quote, a backslash or a
-    // control character.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    while (s_.size() - k >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s_.data() + k, sizeof w);
-      const std::uint64_t quote = w ^ (kOnes * '"');
-      const std::uint64_t backslash = w ^ (kOnes * '\\');
-      const std::uint64_t special =
-          ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((w - kOnes * 0x20) & ~w);
-      if (special & kHigh) break;
-      k += 8;
-    }
-    while (k < s_.size()) {
-      const auto c = static_cast<unsigned char>(s_[k]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++k;
-    }
-    return k;
-  }
-
   std::string string(std::string& out) {
     advance();  // opening quote
     while (true) {
@@ -186,7 +160,7 @@ class Parser {
       if (c != '\\') {
         // A run of plain characters is copied at once; none of them is a
         // line feed, so the position moves by the run's length.
-        const std::size_t end = plain_run_end();
+        const std::size_t end = text::json_plain_run_end(s_, i_);
         out.append(s_, i_, end - i_);
         i_ = end;
         continue;

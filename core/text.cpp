@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -317,11 +318,10 @@ std::string utf16_to_utf8(const std::u16string& s) {
 }
 
 std::u16string utf16le_units(std::string_view bytes) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units.push_back(
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                     (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
   }
   return units;
 }
@@ -398,33 +398,58 @@ std::string_view first_line(std::string_view s) {
   return line;
 }
 
+std::size_t json_plain_run_end(std::string_view s, std::size_t from) {
+  std::size_t k = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // The high bit of each byte of the result is set exactly where the byte
+    // of `w` is zero (no carry crosses from one byte into the next).
+    const auto zero_bytes = [](std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+    while (s.size() - k >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + k, sizeof w);
+      const std::uint64_t special = zero_bytes(w ^ (kOnes * '"')) | zero_bytes(w ^ (kOnes * '\\')) |
+                                    (~(((w & kLow7) + kOnes * (0x80 - 0x20)) | w) & kHigh);  // below 0x20
+      if (special != 0) return k + static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      k += 8;
+    }
+  }
+  while (k < s.size()) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    ++k;
+  }
+  return k;
+}
+
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + s.size() + 2);
   out.push_back('"');
   // Long texts (a Path of thousands of characters) are copied in runs
   // between the characters that need escaping.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    out.push_back('\\');
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t end = json_plain_run_end(s, i);
+    out.append(s.data() + i, end - i);
+    if (end == s.size()) break;
+    const auto c = static_cast<unsigned char>(s[end]);
     switch (c) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '\b': out.push_back('b'); break;
-      case '\f': out.push_back('f'); break;
-      case '\n': out.push_back('n'); break;
-      case '\r': out.push_back('r'); break;
-      case '\t': out.push_back('t'); break;
-      default:
-        out.append("u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+      case '"': out.append("\\\"", 2); break;
+      case '\\': out.append("\\\\", 2); break;
+      case '\b': out.append("\\b", 2); break;
+      case '\f': out.append("\\f", 2); break;
+      case '\n': out.append("\\n", 2); break;
+      case '\r': out.append("\\r", 2); break;
+      case '\t': out.append("\\t", 2); break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(escape, sizeof escape);
+      }
     }
+    i = end + 1;
   }
-  out.append(s.data() + run, s.size() - run);
   out.push_back('"');
 }
 

@@ -58,6 +58,11 @@ std::string_view first_line(std::string_view s);
 // escaped (\b \t \n \f \r, else \u00xx), every other byte unchanged.
 void append_json_string(std::string& out, std::string_view s);
 
+// Where the run of characters from `from` on that a JSON string holds
+// unescaped ends: at the first quote, backslash or control character, or at
+// the end of `s`. Looks at eight bytes at a time.
+std::size_t json_plain_run_end(std::string_view s, std::size_t from);
+
 bool starts_with(std::string_view s, std::string_view prefix);
 bool contains(std::string_view s, std::string_view needle);
 

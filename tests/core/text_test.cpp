@@ -122,6 +122,19 @@ TEST(JsonString, EscapesQuoteBackslashAndControlsOnly) {
     append_json_string(out, c.in);
     EXPECT_EQ(out, std::string("x") + c.out) << c.in;
   }
+  // Runs are found eight bytes at a time: a character to escape is seen
+  // wherever it stands in a word, and one run can follow another at once.
+  for (std::size_t at = 0; at < 19; ++at) {
+    for (const auto& [c, escaped] :
+         {std::pair<char, std::string>{'"', "\\\""}, {'\\', "\\\\"}, {'\x01', "\\u0001"}, {'\t', "\\t"}}) {
+      std::string in(19, 'a');
+      in[at] = c;
+      std::string out;
+      append_json_string(out, in + in);
+      const std::string half = std::string(at, 'a') + escaped + std::string(18 - at, 'a');
+      ASSERT_EQ(out, "\"" + half + half + "\"") << int(c) << " at " << at;
+    }
+  }
 }
 
 TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {
