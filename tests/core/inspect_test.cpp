@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "core/java/error.h"
@@ -251,10 +250,10 @@ std::optional<std::string> release_value(const fs::path& release, const std::str
   std::ifstream in(release);
   std::string line;
   std::optional<std::string> value;
-  const std::regex re("^" + key + "=\"(.*)\"$");
+  const std::string start = key + "=\"";
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_match(line, m, re)) value = m[1];
+    if (line.size() > start.size() && line.starts_with(start) && line.back() == '"')
+      value = line.substr(start.size(), line.size() - start.size() - 1);
   }
   return value;
 }

@@ -1,9 +1,9 @@
 // The page files built into this program.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "desktop/host/content_type.h"
 #include "desktop/host/page_files.h"
@@ -39,13 +39,36 @@ TEST(EmbeddedPage, EveryFileDecompressesToItsRecordedSize) {
   EXPECT_TRUE(kinds.count("image/png"));
 }
 
+// The values of the document's src="..." and href="..." attributes.
+std::vector<std::string> referenced_targets(const std::string& document) {
+  std::vector<std::string> targets;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    std::size_t j = i;
+    if (document.compare(i, 3, "src") == 0)
+      j += 3;
+    else if (document.compare(i, 4, "href") == 0)
+      j += 4;
+    else
+      continue;
+    while (j < document.size() && space(document[j])) ++j;
+    if (j == document.size() || document[j] != '=') continue;
+    ++j;
+    while (j < document.size() && space(document[j])) ++j;
+    if (j == document.size() || document[j] != '"') continue;
+    std::size_t end = document.find('"', j + 1);
+    if (end == std::string::npos) break;
+    targets.push_back(document.substr(j + 1, end - j - 1));
+    i = end;
+  }
+  return targets;
+}
+
 TEST(EmbeddedPage, EveryLocalReferenceOfTheDocumentIsAKey) {
   std::string document = content_of("/index.html");
   ASSERT_FALSE(document.empty());
-  std::regex reference(R"re((?:src|href)\s*=\s*"([^"]*)")re");
   int local = 0;
-  for (std::sregex_iterator it(document.begin(), document.end(), reference), end; it != end; ++it) {
-    std::string target = (*it)[1];
+  for (const std::string& target : referenced_targets(document)) {
     if (target.find("://") != std::string::npos || target.rfind("data:", 0) == 0) continue;
     SCOPED_TRACE(target);
     std::string key = target.rfind("./", 0) == 0 ? target.substr(1) : target;
