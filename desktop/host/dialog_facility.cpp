@@ -38,7 +38,7 @@ void chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-void open_command(const FacilityContext& context, const json& args, Responder respond) {
+void open_dialog_command(const FacilityContext& context, const json& args, Responder respond) {
   json options =
       args.is_object() && args.contains("options") && args["options"].is_object() ? args["options"] : json::object();
   bool directory =
@@ -59,6 +59,6 @@ void open_command(const FacilityContext& context, const json& args, Responder re
 
 }  // namespace
 
-Facility dialog_facility() { return {"dialog", kDialogScript, {{"open", open_command}}}; }
+Facility dialog_facility() { return {"dialog", kDialogScript, {{"open", open_dialog_command}}}; }
 
 }  // namespace tarnix::host

@@ -43,7 +43,7 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
   if (error) g_error_free(error);
 }
 
-void open_command(const FacilityContext& context, const json& args, Responder respond) {
+void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
   if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
     respond({false, "invalid args `path` for command `open`: expected a string"});
     return;
@@ -79,6 +79,6 @@ void open_command(const FacilityContext& context, const json& args, Responder re
 
 }  // namespace
 
-Facility shell_facility() { return {"shell", kLinkScript, {{"open", open_command}}}; }
+Facility shell_facility() { return {"shell", kLinkScript, {{"open", open_link_command}}}; }
 
 }  // namespace tarnix::host
