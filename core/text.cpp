@@ -10,6 +10,18 @@
 namespace tarnix::text {
 namespace {
 
+// Texts are read eight bytes at a time where most of their bytes are plain
+// ASCII: a word's bytes, and the constants that test all eight at once.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;  // times a byte: that byte in all eight
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+std::uint64_t load_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 struct LowerPair {
   char32_t from;
   char32_t to;
@@ -155,18 +167,15 @@ namespace {
 // Lower-cases `t` in place when it is all ASCII, eight bytes at a time, and
 // says whether it was; else `t` is left part done.
 bool ascii_to_lower(std::string& t) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::size_t i = 0;
   for (; t.size() - i >= 8; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, t.data() + i, sizeof w);
-    if (w & kHigh) return false;
+    std::uint64_t w = load_word(t.data() + i);
+    if (w & kHighBits) return false;
     // With no byte above 0x7F, the sums carry into no other byte: the high
     // bit of each says whether the byte is at least 'A', and above 'Z'.
-    const std::uint64_t from_a = w + kOnes * (0x80 - 'A');
-    const std::uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);
-    w |= ((from_a & ~past_z) & kHigh) >> 2;  // 0x20 into each capital
+    const std::uint64_t from_a = w + kEveryByte * (0x80 - 'A');
+    const std::uint64_t past_z = w + kEveryByte * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHighBits) >> 2;  // 0x20 into each capital
     std::memcpy(t.data() + i, &w, sizeof w);
   }
   for (; i < t.size(); ++i) {
@@ -252,9 +261,7 @@ bool is_valid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     if (s.size() - i >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, sizeof word);
-      if ((word & 0x8080808080808080ull) == 0) {
+      if ((load_word(s.data() + i) & kHighBits) == 0) {
         i += 8;
         continue;
       }
@@ -401,17 +408,13 @@ std::string_view first_line(std::string_view s) {
 std::size_t json_plain_run_end(std::string_view s, std::size_t from) {
   std::size_t k = from;
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     // The high bit of each byte of the result is set exactly where the byte
     // of `w` is zero (no carry crosses from one byte into the next).
-    const auto zero_bytes = [](std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+    const auto zero_bytes = [](std::uint64_t w) { return ~(((w & kLowBits) + kLowBits) | w | kLowBits); };
     while (s.size() - k >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + k, sizeof w);
-      const std::uint64_t special = zero_bytes(w ^ (kOnes * '"')) | zero_bytes(w ^ (kOnes * '\\')) |
-                                    (~(((w & kLow7) + kOnes * (0x80 - 0x20)) | w) & kHigh);  // below 0x20
+      const std::uint64_t w = load_word(s.data() + k);
+      const std::uint64_t special = zero_bytes(w ^ (kEveryByte * '"')) | zero_bytes(w ^ (kEveryByte * '\\')) |
+                                    (~(((w & kLowBits) + kEveryByte * (0x80 - 0x20)) | w) & kHighBits);  // below 0x20
       if (special != 0) return k + static_cast<std::size_t>(std::countr_zero(special)) / 8;
       k += 8;
     }
