@@ -9,265 +9,311 @@ namespace tarnix::json {
 namespace {
 
 constexpr int kMaxDepth = 128;
+constexpr const char* kEofList = "EOF while parsing a list";
+constexpr const char* kEofObject = "EOF while parsing an object";
 
-class Parser {
- public:
-  explicit Parser(std::string_view s) : s_(s) {}
+bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  Expected<Value, std::string> run() {
-    skip_ws();
-    Value v;
-    if (auto err = value(v, 0); !err.empty()) return unexpected(err);
-    skip_ws();
-    if (i_ != s_.size()) return unexpected(describe("trailing characters", pos()));
-    return v;
+// The tree of the value that starts here.
+std::string read_value(Reader& r, Value& v, int depth) {
+  v.pos = r.pos();
+  if (auto err = r.value_type(v.type); !err.empty()) return err;
+  bool done = false;
+  if (v.type == Value::Type::Array) {
+    if (auto err = r.begin_array(depth, done); !err.empty()) return err;
+    while (!done) {
+      if (auto err = read_value(r, v.elements.emplace_back(), depth + 1); !err.empty()) return err;
+      if (auto err = r.next_element(done); !err.empty()) return err;
+    }
+    return {};
   }
+  if (v.type == Value::Type::Object) {
+    if (auto err = r.begin_object(depth, done); !err.empty()) return err;
+    v.members.reserve(3);  // the configuration's records have three members
+    while (!done) {
+      // Read in place, not built aside and moved in.
+      Member& member = v.members.emplace_back();
+      if (auto err = r.member_name(member.name); !err.empty()) return err;
+      if (auto err = read_value(r, member.value, depth + 1); !err.empty()) return err;
+      if (auto err = r.next_member(done); !err.empty()) return err;
+    }
+    return {};
+  }
+  return r.scalar(v);
+}
 
- private:
-  std::string_view s_;
-  std::size_t i_ = 0;
-  std::size_t line_ = 1;
-  std::size_t line_start_ = 0;
+}  // namespace
 
-  Position pos() const { return {line_, i_ - line_start_ + 1}; }
-  bool eof() const { return i_ >= s_.size(); }
-  char peek() const { return s_[i_]; }
-  void advance() {
-    if (s_[i_] == '\n') {
+Reader::Reader(std::string_view text) : s_(text) { skip_ws(); }
+
+Position Reader::pos() const { return {line_, i_ - line_start_ + 1}; }
+
+void Reader::advance() {
+  if (s_[i_] == '\n') {
+    ++line_;
+    line_start_ = i_ + 1;
+  }
+  ++i_;
+}
+
+void Reader::skip_ws() {
+  while (i_ < s_.size()) {
+    const char c = s_[i_];
+    if (c == '\n') {
       ++line_;
-      line_start_ = i_ + 1;
-    }
-    ++i_;
-  }
-  void skip_ws() {
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c == '\n') {
-        ++line_;
-        line_start_ = ++i_;
-      } else if (c == ' ' || c == '\t' || c == '\r') {
-        ++i_;
-      } else {
-        return;
-      }
-    }
-  }
-  std::string fail(std::string_view what) const { return describe(what, pos()); }
-  std::string eof_error(std::string_view what) const { return describe(what, pos()); }
-
-  bool literal(std::string_view word) {
-    if (s_.substr(i_, word.size()) != word) return false;
-    i_ += word.size();  // no line feed among its letters
-    return true;
-  }
-
-  std::string value(Value& v, int depth) {
-    if (eof()) return eof_error("EOF while parsing a value");
-    v.pos = pos();
-    const char c = peek();
-    switch (c) {
-      case 'n':
-        if (!literal("null")) return fail("expected value");
-        v.type = Value::Type::Null;
-        return {};
-      case 't':
-        if (!literal("true")) return fail("expected value");
-        v.type = Value::Type::Bool;
-        v.boolean = true;
-        return {};
-      case 'f':
-        if (!literal("false")) return fail("expected value");
-        v.type = Value::Type::Bool;
-        v.boolean = false;
-        return {};
-      case '"': v.type = Value::Type::String; return string(v.text);
-      case '[':
-        if (depth >= kMaxDepth) return fail("recursion limit exceeded");
-        v.type = Value::Type::Array;
-        return array(v, depth + 1);
-      case '{':
-        if (depth >= kMaxDepth) return fail("recursion limit exceeded");
-        v.type = Value::Type::Object;
-        return object(v, depth + 1);
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) {
-          v.type = Value::Type::Number;
-          return number(v.text);
-        }
-        return fail("expected value");
-    }
-  }
-
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-  std::string number(std::string& out) {
-    const std::size_t start = i_;
-    if (peek() == '-') advance();
-    if (eof()) return eof_error("EOF while parsing a value");
-    if (peek() == '0') {
-      advance();
-    } else if (digit(peek())) {
-      while (!eof() && digit(peek())) advance();
+      line_start_ = ++i_;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i_;
     } else {
-      return fail("invalid number");
+      return;
     }
-    if (!eof() && peek() == '.') {
-      advance();
-      if (eof() || !digit(peek())) return fail("invalid number");
-      while (!eof() && digit(peek())) advance();
-    }
-    if (!eof() && (peek() == 'e' || peek() == 'E')) {
-      advance();
-      if (!eof() && (peek() == '+' || peek() == '-')) advance();
-      if (eof() || !digit(peek())) return fail("invalid number");
-      while (!eof() && digit(peek())) advance();
-    }
-    out.assign(s_.substr(start, i_ - start));
-    return {};
   }
+}
 
-  bool hex4(std::uint32_t& out) {
-    out = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (eof()) return false;
-      const char c = peek();
-      std::uint32_t d;
-      if (c >= '0' && c <= '9')
-        d = static_cast<std::uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        d = static_cast<std::uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        d = static_cast<std::uint32_t>(c - 'A' + 10);
-      else
-        return false;
-      out = out * 16 + d;
-      advance();
-    }
-    return true;
-  }
+std::string Reader::fail(std::string_view what) const { return describe(what, pos()); }
 
-  std::string string(std::string& out) {
-    advance();  // opening quote
-    while (true) {
-      if (eof()) return eof_error("EOF while parsing a string");
-      const char c = peek();
-      if (c == '"') {
-        advance();
+bool Reader::literal(std::string_view word) {
+  if (s_.substr(i_, word.size()) != word) return false;
+  i_ += word.size();  // no line feed among its letters
+  return true;
+}
+
+std::string Reader::value_type(Value::Type& type) const {
+  if (eof()) return fail("EOF while parsing a value");
+  const char c = peek();
+  switch (c) {
+    case 'n': type = Value::Type::Null; return {};
+    case 't':
+    case 'f': type = Value::Type::Bool; return {};
+    case '"': type = Value::Type::String; return {};
+    case '[': type = Value::Type::Array; return {};
+    case '{': type = Value::Type::Object; return {};
+    default:
+      if (c == '-' || digit(c)) {
+        type = Value::Type::Number;
         return {};
       }
-      if (static_cast<unsigned char>(c) < 0x20)
-        return fail("control character (\\u0000-\\u001F) found while parsing a string");
-      if (c != '\\') {
-        // A run of plain characters is copied at once; none of them is a
-        // line feed, so the position moves by the run's length.
-        const std::size_t end = text::json_plain_run_end(s_, i_);
-        out.append(s_, i_, end - i_);
-        i_ = end;
-        continue;
-      }
-      advance();
-      if (eof()) return eof_error("EOF while parsing a string");
-      const char e = peek();
-      advance();
-      switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          std::uint32_t u = 0;
-          if (!hex4(u)) return fail("invalid escape");
-          if (u >= 0xDC00 && u <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
-          if (u >= 0xD800 && u <= 0xDBFF) {
-            if (s_.substr(i_, 2) != "\\u") return fail("lone leading surrogate in hex escape");
-            advance();
-            advance();
-            std::uint32_t lo = 0;
-            if (!hex4(lo)) return fail("invalid escape");
-            if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
-            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-          }
-          text::append_utf8(out, u);
-          break;
-        }
-        default: return fail("invalid escape");
-      }
-    }
+      return fail("expected value");
   }
+}
 
-  // Past the opening bracket of a list or an object that `close` ends: sets
-  // `done` when it is empty.
-  std::string open(char close, const char* eof_text, bool& done) {
+std::string Reader::scalar(Value& v) {
+  if (eof()) return fail("EOF while parsing a value");
+  v.pos = pos();
+  switch (peek()) {
+    case 'n':
+      if (!literal("null")) return fail("expected value");
+      v.type = Value::Type::Null;
+      return {};
+    case 't':
+      if (!literal("true")) return fail("expected value");
+      v.type = Value::Type::Bool;
+      v.boolean = true;
+      return {};
+    case 'f':
+      if (!literal("false")) return fail("expected value");
+      v.type = Value::Type::Bool;
+      v.boolean = false;
+      return {};
+    case '"': v.type = Value::Type::String; return string(v.text);
+    default:
+      if (peek() == '-' || digit(peek())) {
+        v.type = Value::Type::Number;
+        return number(v.text);
+      }
+      return fail("expected value");
+  }
+}
+
+std::string Reader::number(std::string& out) {
+  const std::size_t start = i_;
+  if (peek() == '-') advance();
+  if (eof()) return fail("EOF while parsing a value");
+  if (peek() == '0') {
     advance();
-    skip_ws();
-    if (eof()) return eof_error(eof_text);
-    done = peek() == close;
-    if (done) advance();
-    return {};
+  } else if (digit(peek())) {
+    while (!eof() && digit(peek())) advance();
+  } else {
+    return fail("invalid number");
   }
+  if (!eof() && peek() == '.') {
+    advance();
+    if (eof() || !digit(peek())) return fail("invalid number");
+    while (!eof() && digit(peek())) advance();
+  }
+  if (!eof() && (peek() == 'e' || peek() == 'E')) {
+    advance();
+    if (!eof() && (peek() == '+' || peek() == '-')) advance();
+    if (eof() || !digit(peek())) return fail("invalid number");
+    while (!eof() && digit(peek())) advance();
+  }
+  out.assign(s_.substr(start, i_ - start));
+  return {};
+}
 
-  // After an element of a list or a member of an object: a ',' leads to the
-  // next one, `close` ends them (sets `done`).
-  std::string next(char close, const char* eof_text, const char* expected, bool& done) {
-    skip_ws();
-    if (eof()) return eof_error(eof_text);
-    done = peek() == close;
-    if (done) {
+bool Reader::hex4(std::uint32_t& out) {
+  out = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (eof()) return false;
+    const char c = peek();
+    std::uint32_t d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<std::uint32_t>(c - 'A' + 10);
+    else
+      return false;
+    out = out * 16 + d;
+    advance();
+  }
+  return true;
+}
+
+std::string Reader::string(std::string& out) {
+  advance();  // opening quote
+  while (true) {
+    if (eof()) return fail("EOF while parsing a string");
+    const char c = peek();
+    if (c == '"') {
       advance();
       return {};
     }
-    if (peek() != ',') return fail(expected);
+    if (static_cast<unsigned char>(c) < 0x20)
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    if (c != '\\') {
+      // A run of plain characters is copied at once; none of them is a
+      // line feed, so the position moves by the run's length.
+      const std::size_t end = text::json_plain_run_end(s_, i_);
+      out.append(s_, i_, end - i_);
+      i_ = end;
+      continue;
+    }
     advance();
-    skip_ws();
-    if (!eof() && peek() == close) return fail("trailing comma");
-    return {};
+    if (eof()) return fail("EOF while parsing a string");
+    const char e = peek();
+    advance();
+    switch (e) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case '/': out.push_back('/'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'u': {
+        std::uint32_t u = 0;
+        if (!hex4(u)) return fail("invalid escape");
+        if (u >= 0xDC00 && u <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
+        if (u >= 0xD800 && u <= 0xDBFF) {
+          if (s_.substr(i_, 2) != "\\u") return fail("lone leading surrogate in hex escape");
+          advance();
+          advance();
+          std::uint32_t lo = 0;
+          if (!hex4(lo)) return fail("invalid escape");
+          if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
+          u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        }
+        text::append_utf8(out, u);
+        break;
+      }
+      default: return fail("invalid escape");
+    }
   }
+}
 
-  std::string array(Value& v, int depth) {
-    constexpr const char* kEof = "EOF while parsing a list";
-    bool done = false;
-    if (auto err = open(']', kEof, done); !err.empty() || done) return err;
+std::string Reader::skip_value(int depth) {
+  Value::Type type = Value::Type::Null;
+  if (auto err = value_type(type); !err.empty()) return err;
+  bool done = false;
+  if (type == Value::Type::Array) {
+    if (auto err = begin_array(depth, done); !err.empty()) return err;
     while (!done) {
-      if (auto err = value(v.elements.emplace_back(), depth); !err.empty()) return err;
-      if (auto err = next(']', kEof, "expected `,` or `]`", done); !err.empty()) return err;
+      if (auto err = skip_value(depth + 1); !err.empty()) return err;
+      if (auto err = next_element(done); !err.empty()) return err;
     }
     return {};
   }
-
-  std::string object(Value& v, int depth) {
-    constexpr const char* kEof = "EOF while parsing an object";
-    bool done = false;
-    if (auto err = open('}', kEof, done); !err.empty() || done) return err;
-    v.members.reserve(3);  // the configuration's records have three members
+  if (type == Value::Type::Object) {
+    if (auto err = begin_object(depth, done); !err.empty()) return err;
+    std::string name;
     while (!done) {
-      if (eof()) return eof_error(kEof);
-      if (peek() != '"') return fail("key must be a string");
-      // Read in place, not built aside and moved in.
-      Member& member = v.members.emplace_back();
-      if (auto err = string(member.name); !err.empty()) return err;
-      skip_ws();
-      if (eof()) return eof_error(kEof);
-      if (peek() != ':') return fail("expected `:`");
-      advance();
-      skip_ws();
-      if (auto err = value(member.value, depth); !err.empty()) return err;
-      if (auto err = next('}', kEof, "expected `,` or `}`", done); !err.empty()) return err;
+      name.clear();
+      if (auto err = member_name(name); !err.empty()) return err;
+      if (auto err = skip_value(depth + 1); !err.empty()) return err;
+      if (auto err = next_member(done); !err.empty()) return err;
     }
     return {};
   }
-};
+  Value scratch;
+  return scalar(scratch);
+}
 
-}  // namespace
+// Past the opening bracket of a list or an object that `close` ends: sets
+// `done` when it is empty.
+std::string Reader::open(char close, const char* eof_text, int depth, bool& done) {
+  if (depth >= kMaxDepth) return fail("recursion limit exceeded");
+  advance();
+  skip_ws();
+  if (eof()) return fail(eof_text);
+  done = peek() == close;
+  if (done) advance();
+  return {};
+}
+
+// After an element of a list or a member of an object: a ',' leads to the
+// next one, `close` ends them (sets `done`).
+std::string Reader::next(char close, const char* eof_text, const char* expected, bool& done) {
+  skip_ws();
+  if (eof()) return fail(eof_text);
+  done = peek() == close;
+  if (done) {
+    advance();
+    return {};
+  }
+  if (peek() != ',') return fail(expected);
+  advance();
+  skip_ws();
+  if (!eof() && peek() == close) return fail("trailing comma");
+  return {};
+}
+
+std::string Reader::begin_array(int depth, bool& done) { return open(']', kEofList, depth, done); }
+std::string Reader::begin_object(int depth, bool& done) { return open('}', kEofObject, depth, done); }
+std::string Reader::next_element(bool& done) { return next(']', kEofList, "expected `,` or `]`", done); }
+std::string Reader::next_member(bool& done) { return next('}', kEofObject, "expected `,` or `}`", done); }
+
+std::string Reader::member_name(std::string& name) {
+  if (eof()) return fail(kEofObject);
+  if (peek() != '"') return fail("key must be a string");
+  if (auto err = string(name); !err.empty()) return err;
+  skip_ws();
+  if (eof()) return fail(kEofObject);
+  if (peek() != ':') return fail("expected `:`");
+  advance();
+  skip_ws();
+  return {};
+}
+
+std::string Reader::end() {
+  skip_ws();
+  if (!eof()) return fail("trailing characters");
+  return {};
+}
 
 std::string describe(std::string_view message, Position pos) {
   return std::string(message) + " at line " + std::to_string(pos.line) + " column " + std::to_string(pos.column);
 }
 
-Expected<Value, std::string> parse(std::string_view text) { return Parser(text).run(); }
+Expected<Value, std::string> parse(std::string_view text) {
+  Reader r(text);
+  Value v;
+  if (auto err = read_value(r, v, 0); !err.empty()) return unexpected(err);
+  if (auto err = r.end(); !err.empty()) return unexpected(err);
+  return v;
+}
 
 std::string describe_kind(const Value& v) {
   switch (v.type) {

@@ -18,47 +18,75 @@ using Type = json::Value::Type;
 
 constexpr const char* kFileName = "config.json";
 
-std::string type_error(const Value& v, std::string_view expected) {
-  return json::describe(json::invalid_type(json::describe_kind(v), expected), v.pos);
+// The file is read in one pass that builds the records as it goes and stops
+// at the first problem it meets, in the order of the text.
+
+// The error for a value of the wrong type that starts here: a null, boolean,
+// number or string is read first, to be named with what it holds.
+std::string type_error(json::Reader& r, Type type, std::string_view expected) {
+  Value found;
+  found.type = type;
+  found.pos = r.pos();
+  if (type != Type::Array && type != Type::Object) {
+    if (auto err = r.scalar(found); !err.empty()) return err;
+  }
+  return json::describe(json::invalid_type(json::describe_kind(found), expected), found.pos);
 }
 
-// The readers below take the parsed tree's texts over instead of copying them.
-Expected<std::optional<std::string>, std::string> read_optional_text(Value& v) {
-  if (v.type == Type::Null) return std::optional<std::string>();
-  if (v.type == Type::String) return std::optional<std::string>(std::move(v.text));
-  return unexpected(type_error(v, "a string"));
+std::string read_text(json::Reader& r, std::string& out) {
+  Type type = Type::Null;
+  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (type != Type::String) return type_error(r, type, "a string");
+  return r.string(out);
 }
 
-Expected<std::string, std::string> read_text(Value& v) {
-  if (v.type == Type::String) return std::move(v.text);
-  return unexpected(type_error(v, "a string"));
+std::string read_optional_text(json::Reader& r, std::optional<std::string>& out) {
+  Type type = Type::Null;
+  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (type == Type::Null) {
+    Value null;
+    out.reset();
+    return r.scalar(null);
+  }
+  if (type != Type::String) return type_error(r, type, "a string");
+  out.emplace();
+  return r.string(*out);
 }
 
-// The tuple form of a struct: an array of exactly `n` elements. Empty when
-// `v` has that length, else the error.
-std::string tuple_length_error(const Value& v, std::size_t n, std::string_view expected) {
-  const auto& el = v.elements;
-  if (el.size() < n) return json::describe(json::invalid_length(el.size(), expected), v.pos);
-  if (el.size() > n) return json::describe("trailing characters", el[n].pos);
+// The tuple form of a struct is an array of exactly `n` elements: after
+// element `i` (counted from 1), whether another must follow. Fewer elements
+// are an invalid length judged at `start`; more are trailing characters.
+std::string tuple_next(json::Reader& r, std::size_t i, std::size_t n, json::Position start, std::string_view expected) {
+  bool done = false;
+  if (auto err = r.next_element(done); !err.empty()) return err;
+  if (i < n && done) return json::describe(json::invalid_length(i, expected), start);
+  if (i == n && !done) return r.fail("trailing characters");
   return {};
 }
 
-Expected<JdkEntry, std::string> read_entry(Value& v) {
-  JdkEntry e;
-  if (v.type == Type::Array) {
-    if (auto err = tuple_length_error(v, 3, "struct JdkEntry with 3 elements"); !err.empty()) return unexpected(err);
-    auto& el = v.elements;
-    auto path = read_text(el[0]);
-    if (!path) return unexpected(path.error());
-    auto ver = read_optional_text(el[1]);
-    if (!ver) return unexpected(ver.error());
-    auto vendor = read_optional_text(el[2]);
-    if (!vendor) return unexpected(vendor.error());
-    return JdkEntry{std::move(*path), std::move(*ver), std::move(*vendor)};
+std::string read_entry(json::Reader& r, int depth, JdkEntry& e) {
+  Type type = Type::Null;
+  if (auto err = r.value_type(type); !err.empty()) return err;
+  const json::Position start = r.pos();
+  bool done = false;
+  if (type == Type::Array) {
+    constexpr std::string_view kExpected = "struct JdkEntry with 3 elements";
+    if (auto err = r.begin_array(depth, done); !err.empty()) return err;
+    if (done) return json::describe(json::invalid_length(0, kExpected), start);
+    if (auto err = read_text(r, e.path); !err.empty()) return err;
+    if (auto err = tuple_next(r, 1, 3, start, kExpected); !err.empty()) return err;
+    if (auto err = read_optional_text(r, e.detected_version); !err.empty()) return err;
+    if (auto err = tuple_next(r, 2, 3, start, kExpected); !err.empty()) return err;
+    if (auto err = read_optional_text(r, e.vendor); !err.empty()) return err;
+    return tuple_next(r, 3, 3, start, kExpected);
   }
-  if (v.type != Type::Object) return unexpected(type_error(v, "struct JdkEntry"));
+  if (type != Type::Object) return type_error(r, type, "struct JdkEntry");
+  if (auto err = r.begin_object(depth, done); !err.empty()) return err;
   bool seen_path = false, seen_ver = false, seen_vendor = false;
-  for (auto& [name, member] : v.members) {
+  std::string name;
+  while (!done) {
+    name.clear();
+    if (auto err = r.member_name(name); !err.empty()) return err;
     bool* seen = nullptr;
     if (name == "path")
       seen = &seen_path;
@@ -66,68 +94,74 @@ Expected<JdkEntry, std::string> read_entry(Value& v) {
       seen = &seen_ver;
     else if (name == "vendor")
       seen = &seen_vendor;
-    else
-      continue;
-    if (*seen) return unexpected(json::describe(json::duplicate_field(name), member.pos));
-    *seen = true;
-    if (name == "path") {
-      auto t = read_text(member);
-      if (!t) return unexpected(t.error());
-      e.path = std::move(*t);
+    if (!seen) {
+      if (auto err = r.skip_value(depth + 1); !err.empty()) return err;
     } else {
-      auto t = read_optional_text(member);
-      if (!t) return unexpected(t.error());
-      (name == "vendor" ? e.vendor : e.detected_version) = std::move(*t);
+      if (*seen) return json::describe(json::duplicate_field(name), r.pos());
+      *seen = true;
+      std::string err = seen == &seen_path  ? read_text(r, e.path)
+                        : seen == &seen_ver ? read_optional_text(r, e.detected_version)
+                                            : read_optional_text(r, e.vendor);
+      if (!err.empty()) return err;
     }
+    if (auto err = r.next_member(done); !err.empty()) return err;
   }
-  if (!seen_path) return unexpected(json::describe(json::missing_field("path"), v.pos));
-  return e;
+  if (!seen_path) return json::describe(json::missing_field("path"), start);
+  return {};
 }
 
-Expected<std::unordered_map<std::string, JdkEntry>, std::string> read_versions(Value& v) {
-  if (v.type != Type::Object) return unexpected(type_error(v, "a map"));
-  std::unordered_map<std::string, JdkEntry> out;
-  out.reserve(v.members.size());
-  for (auto& [alias, member] : v.members) {
-    auto e = read_entry(member);
-    if (!e) return unexpected(e.error());
-    out.insert_or_assign(std::move(alias), std::move(*e));  // a later member of the same alias replaces the earlier
+std::string read_versions(json::Reader& r, int depth, std::unordered_map<std::string, JdkEntry>& out) {
+  Type type = Type::Null;
+  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (type != Type::Object) return type_error(r, type, "a map");
+  bool done = false;
+  if (auto err = r.begin_object(depth, done); !err.empty()) return err;
+  while (!done) {
+    std::string alias;
+    if (auto err = r.member_name(alias); !err.empty()) return err;
+    JdkEntry e;
+    if (auto err = read_entry(r, depth + 1, e); !err.empty()) return err;
+    out.insert_or_assign(std::move(alias), std::move(e));  // a later member of the same alias replaces the earlier
+    if (auto err = r.next_member(done); !err.empty()) return err;
   }
-  return out;
+  return {};
 }
 
-Expected<Config, std::string> read_config(Value& v) {
-  Config c;
-  if (v.type == Type::Array) {
-    if (auto err = tuple_length_error(v, 2, "struct Config with 2 elements"); !err.empty()) return unexpected(err);
-    auto& el = v.elements;
-    auto cur = read_optional_text(el[0]);
-    if (!cur) return unexpected(cur.error());
-    auto versions = read_versions(el[1]);
-    if (!versions) return unexpected(versions.error());
-    c.current = std::move(*cur);
-    c.versions = std::move(*versions);
-    return c;
+std::string read_config(json::Reader& r, Config& c) {
+  Type type = Type::Null;
+  if (auto err = r.value_type(type); !err.empty()) return err;
+  const json::Position start = r.pos();
+  bool done = false;
+  if (type == Type::Array) {
+    constexpr std::string_view kExpected = "struct Config with 2 elements";
+    if (auto err = r.begin_array(0, done); !err.empty()) return err;
+    if (done) return json::describe(json::invalid_length(0, kExpected), start);
+    if (auto err = read_optional_text(r, c.current); !err.empty()) return err;
+    if (auto err = tuple_next(r, 1, 2, start, kExpected); !err.empty()) return err;
+    if (auto err = read_versions(r, 1, c.versions); !err.empty()) return err;
+    return tuple_next(r, 2, 2, start, kExpected);
   }
-  if (v.type != Type::Object) return unexpected(type_error(v, "struct Config"));
+  if (type != Type::Object) return type_error(r, type, "struct Config");
+  if (auto err = r.begin_object(0, done); !err.empty()) return err;
   bool seen_current = false, seen_versions = false;
-  for (auto& [name, member] : v.members) {
-    if (name == "current") {
-      if (seen_current) return unexpected(json::describe(json::duplicate_field(name), member.pos));
-      seen_current = true;
-      auto cur = read_optional_text(member);
-      if (!cur) return unexpected(cur.error());
-      c.current = std::move(*cur);
-    } else if (name == "versions") {
-      if (seen_versions) return unexpected(json::describe(json::duplicate_field(name), member.pos));
-      seen_versions = true;
-      auto versions = read_versions(member);
-      if (!versions) return unexpected(versions.error());
-      c.versions = std::move(*versions);
+  std::string name;
+  while (!done) {
+    name.clear();
+    if (auto err = r.member_name(name); !err.empty()) return err;
+    const bool current = name == "current";
+    if (current || name == "versions") {
+      bool& seen = current ? seen_current : seen_versions;
+      if (seen) return json::describe(json::duplicate_field(name), r.pos());
+      seen = true;
+      std::string err = current ? read_optional_text(r, c.current) : read_versions(r, 1, c.versions);
+      if (!err.empty()) return err;
+    } else if (auto err = r.skip_value(1); !err.empty()) {
+      return err;
     }
+    if (auto err = r.next_member(done); !err.empty()) return err;
   }
-  if (!seen_versions) return unexpected(json::describe(json::missing_field("versions"), v.pos));
-  return c;
+  if (!seen_versions) return json::describe(json::missing_field("versions"), start);
+  return {};
 }
 
 // --- The written form ---
@@ -280,9 +314,11 @@ Result<void> save(platform::Platform& p, const std::string& path, const Config& 
 Expected<Config, std::string> parse_config(std::string_view text) {
   // Editors on Windows may start UTF-8 files with a byte-order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  auto v = json::parse(text);
-  if (!v) return unexpected(v.error());
-  return read_config(*v);
+  json::Reader r(text);
+  Config config;
+  if (auto err = read_config(r, config); !err.empty()) return unexpected(err);
+  if (auto err = r.end(); !err.empty()) return unexpected(err);
+  return config;
 }
 
 std::string serialize_config(const Config& config) {

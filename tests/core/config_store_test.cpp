@@ -168,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
                  false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The reader stops at the first problem it meets, in the order of the text:
+// a value of the wrong type is named even when the text goes wrong after it,
+// and the elements of a tuple are read before its length is judged.
+TEST(ConfigReader, ReportsTheFirstProblemOfTheText) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"current":5,"versions":{} x)", "invalid type: integer `5`, expected a string at line 1 column 12"},
+      {R"({"versions":[1,}, "x")", "invalid type: sequence, expected a map at line 1 column 13"},
+      {R"({"versions":{"a":{"path":"p","vendor":7 "x"}}})",
+       "invalid type: integer `7`, expected a string at line 1 column 39"},
+      {R"([null,{},[1 2]])", "trailing characters at line 1 column 10"},
+      {R"({"versions":{"a":[1,null,null,2]}})", "invalid type: integer `1`, expected a string at line 1 column 19"},
+      {R"({"versions":{"a":["p",null,null,2]}})", "trailing characters at line 1 column 33"},
+      {R"({"versions":{"a":["p",null]}})",
+       "invalid length 2, expected struct JdkEntry with 3 elements at line 1 column 18"},
+      {R"({"versions":{"a":{"vendor":null}}, "versions":1})", "missing field `path` at line 1 column 18"},
+      {R"({"versions":{}, "versions":[}, x)", "duplicate field `versions` at line 1 column 28"},
+      {R"({"x":[1,{"y":tru}],"versions":5})", "expected value at line 1 column 14"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_config(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error(), c.error) << c.text;
+  }
+}
+
 TEST(ConfigReader, DecodesEscapesAndKeepsTheLaterAlias) {
   auto r = parse_config(R"({"current":"\u00e4\ud83d\ude00","versions":{"a":{"path":"1"},"a":{"path":"2"}}})");
   ASSERT_TRUE(r);

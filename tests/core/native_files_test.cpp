@@ -101,6 +101,30 @@ TEST_F(NativeFilesTest, ErrorsAreDescribedWithTheirCode) {
   EXPECT_FALSE(p.metadata(p.join(base, "nope")));
 }
 
+// A file is read whole whatever its size, around the sizes the reader
+// starts with and grows by.
+TEST_F(NativeFilesTest, ReadsWholeFilesOfEverySize) {
+  const std::string file = p.join(base, "tarnix-sizes.bin");
+  for (std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 65536u, 200001u}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    ASSERT_TRUE(p.write_file(file, bytes)) << size;
+    auto read = p.read_file(file);
+    ASSERT_TRUE(read) << size;
+    EXPECT_EQ(*read, bytes) << size;
+  }
+  ASSERT_TRUE(p.remove_file(file));
+#ifndef _WIN32
+  // A file whose status tells no size, and that is longer than the room the
+  // reader starts with, still reads to its end.
+  auto maps = p.read_file("/proc/self/smaps");
+  ASSERT_TRUE(maps);
+  EXPECT_GT(maps->size(), 4096u);
+  EXPECT_EQ(maps->back(), '\n');
+  EXPECT_NE(maps->rfind("VmFlags:"), std::string::npos);
+#endif
+}
+
 TEST_F(NativeFilesTest, BothSeparatorsWork) {
   const std::string dir = base + "/tarnix-sep\\inner";
   ASSERT_TRUE(p.create_directories(dir));

@@ -78,10 +78,16 @@ std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono:
 OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
   const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return unexpected(os_error_from_errno(errno));
-  std::string out;
-  char buf[65536];
+  // Read straight into the text, sized by what the file holds now (plus one
+  // byte, so that a file that has not grown ends at the first short read).
+  struct stat st {};
+  std::size_t room = 4096;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
+  std::string out(room, '\0');
+  std::size_t size = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (size == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -89,9 +95,10 @@ OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
       return unexpected(os_error_from_errno(err));
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(size);
   return out;
 }
 
