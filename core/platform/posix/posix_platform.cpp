@@ -78,16 +78,22 @@ std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono:
 OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
   const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return unexpected(os_error_from_errno(errno));
-  // Read straight into the text, sized by what the file holds now (plus one
-  // byte, so that a file that has not grown ends at the first short read).
-  struct stat st {};
-  std::size_t room = 4096;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
-  std::string out(room, '\0');
+  // A small file (a JDK's release file) is read through a buffer on the
+  // stack. One that fills it is read straight into the text, sized by what
+  // the file's status says it holds (plus one byte, to see its end).
+  char first[4096];
+  std::string out;
   std::size_t size = 0;
+  bool in_place = false;
   while (true) {
-    if (size == out.size()) out.resize(out.size() * 2);
-    const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
+    char* at = first;
+    std::size_t room = sizeof first;
+    if (in_place) {
+      if (size == out.size()) out.resize(out.size() * 2);
+      at = out.data() + size;
+      room = out.size() - size;
+    }
+    const ssize_t n = ::read(fd, at, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -95,10 +101,24 @@ OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
       return unexpected(os_error_from_errno(err));
     }
     if (n == 0) break;
-    size += static_cast<std::size_t>(n);
+    const auto got = static_cast<std::size_t>(n);
+    if (in_place) {
+      size += got;
+    } else if (out.empty() && got == sizeof first) {
+      struct stat st {};
+      std::size_t whole = 4 * sizeof first;
+      if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= got)
+        whole = static_cast<std::size_t>(st.st_size) + 1;
+      out.resize(whole);
+      std::memcpy(out.data(), first, got);
+      size = got;
+      in_place = true;
+    } else {
+      out.append(first, got);
+    }
   }
   ::close(fd);
-  out.resize(size);
+  if (in_place) out.resize(size);
   return out;
 }
 
