@@ -405,55 +405,124 @@ std::string_view first_line(std::string_view s) {
   return line;
 }
 
+namespace {
+
+// The high bit of each byte of the result is set exactly where the byte of
+// `w` is a control character (below 0x20). No carry crosses from one byte
+// into the next.
+std::uint64_t control_bytes(std::uint64_t w) {
+  return ~(((w & kLowBits) + kEveryByte * (0x80 - 0x20)) | w) & kHighBits;
+}
+
+// The same where the byte is one that a JSON string must escape: a quote, a
+// backslash or a control character.
+std::uint64_t json_special_bytes(std::uint64_t w) {
+  const auto zero_bytes = [](std::uint64_t x) { return ~(((x & kLowBits) + kLowBits) | x | kLowBits); };
+  return zero_bytes(w ^ (kEveryByte * '"')) | zero_bytes(w ^ (kEveryByte * '\\')) | control_bytes(w);
+}
+
+bool is_json_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+// The letter of a special byte's two-character escape; 0 for a control
+// character written as \u00xx.
+char short_escape(unsigned char c) {
+  switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    default: return 0;
+  }
+}
+
+// Writes the escape of a special byte; returns its length.
+std::size_t write_escape(unsigned char c, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out[0] = '\\';
+  if (const char letter = short_escape(c); letter != 0) {
+    out[1] = letter;
+    return 2;
+  }
+  const char rest[] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+  std::memcpy(out + 1, rest, sizeof rest);
+  return 6;
+}
+
+// How many bytes `c` takes in a JSON string.
+std::size_t written_size(unsigned char c) {
+  if (!is_json_special(c)) return 1;
+  return short_escape(c) != 0 ? 2 : 6;
+}
+
+}  // namespace
+
 std::size_t json_plain_run_end(std::string_view s, std::size_t from) {
   std::size_t k = from;
   if constexpr (std::endian::native == std::endian::little) {
-    // The high bit of each byte of the result is set exactly where the byte
-    // of `w` is zero (no carry crosses from one byte into the next).
-    const auto zero_bytes = [](std::uint64_t w) { return ~(((w & kLowBits) + kLowBits) | w | kLowBits); };
     while (s.size() - k >= 8) {
-      const std::uint64_t w = load_word(s.data() + k);
-      const std::uint64_t special = zero_bytes(w ^ (kEveryByte * '"')) | zero_bytes(w ^ (kEveryByte * '\\')) |
-                                    (~(((w & kLowBits) + kEveryByte * (0x80 - 0x20)) | w) & kHighBits);  // below 0x20
+      const std::uint64_t special = json_special_bytes(load_word(s.data() + k));
       if (special != 0) return k + static_cast<std::size_t>(std::countr_zero(special)) / 8;
       k += 8;
     }
   }
-  while (k < s.size()) {
-    const auto c = static_cast<unsigned char>(s[k]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    ++k;
-  }
+  while (k < s.size() && !is_json_special(static_cast<unsigned char>(s[k]))) ++k;
   return k;
 }
 
 void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.reserve(out.size() + s.size() + 2);
-  out.push_back('"');
-  // Long texts (a Path of thousands of characters) are copied in runs
-  // between the characters that need escaping.
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t end = json_plain_run_end(s, i);
-    out.append(s.data() + i, end - i);
-    if (end == s.size()) break;
-    const auto c = static_cast<unsigned char>(s[end]);
-    switch (c) {
-      case '"': out.append("\\\"", 2); break;
-      case '\\': out.append("\\\\", 2); break;
-      case '\b': out.append("\\b", 2); break;
-      case '\f': out.append("\\f", 2); break;
-      case '\n': out.append("\\n", 2); break;
-      case '\r': out.append("\\r", 2); break;
-      case '\t': out.append("\\t", 2); break;
-      default: {
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(escape, sizeof escape);
+  // The escaped length is counted first and the text then written in place,
+  // eight bytes at a time: a long text with many escapes (a Path's
+  // backslashes) costs one allocation and no append per run.
+  const char* q = s.data();
+  const char* const end = q + s.size();
+  std::size_t length = s.size() + 2;
+  for (; end - q >= 8; q += 8) {
+    const std::uint64_t w = load_word(q);
+    length += static_cast<std::size_t>(std::popcount(json_special_bytes(w)));  // one more byte each
+    if (control_bytes(w) != 0) {
+      for (int k = 0; k < 8; ++k) {
+        const auto c = static_cast<unsigned char>(q[k]);
+        if (c < 0x20 && short_escape(c) == 0) length += 4;  // \u00xx: six bytes in all
       }
     }
-    i = end + 1;
   }
-  out.push_back('"');
+  for (; q < end; ++q) length += written_size(static_cast<unsigned char>(*q)) - 1;
+
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* p = out.data() + start;
+  *p++ = '"';
+  q = s.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each step stores eight bytes, then keeps those before the first one
+    // that needs escaping. What is left to write is never shorter than the
+    // input left plus the closing quote, so the store stays inside the text.
+    while (end - q >= 8) {
+      const std::uint64_t w = load_word(q);
+      std::memcpy(p, &w, 8);
+      const std::uint64_t special = json_special_bytes(w);
+      if (special == 0) {
+        p += 8;
+        q += 8;
+        continue;
+      }
+      const auto plain = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      p += plain;
+      q += plain;
+      p += write_escape(static_cast<unsigned char>(*q++), p);
+    }
+  }
+  for (; q < end; ++q) {
+    const auto c = static_cast<unsigned char>(*q);
+    if (is_json_special(c))
+      p += write_escape(c, p);
+    else
+      *p++ = static_cast<char>(c);
+  }
+  *p = '"';
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }

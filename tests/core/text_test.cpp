@@ -137,6 +137,31 @@ TEST(JsonString, EscapesQuoteBackslashAndControlsOnly) {
   }
 }
 
+// Texts dense with characters to escape, mixed in every way over several
+// words: the escaped length is counted before the text is written, so a
+// miscount shows as a wrong or cut text.
+TEST(JsonString, EscapesDenseMixturesAsEachCharacterAlone) {
+  const std::string pieces[] = {"a",  "\"",   "\\",      std::string(1, '\0'), "\x01", "\x1f", "\n", "\t",
+                                "\b", "\x7f", "\xc3\xa9"};
+  std::uint32_t state = 1;
+  for (int round = 0; round < 400; ++round) {
+    std::string in, expected = "\"";
+    const int length = round % 41;
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      const std::string& piece = pieces[(state >> 16) % std::size(pieces)];
+      in += piece;
+      std::string alone;
+      append_json_string(alone, piece);
+      expected += alone.substr(1, alone.size() - 2);
+    }
+    expected += "\"";
+    std::string out = "prefix";
+    append_json_string(out, in);
+    ASSERT_EQ(out, "prefix" + expected) << round;
+  }
+}
+
 TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {
   const auto ls = lines("a\r\nb\n\rc\nd\r");
   ASSERT_EQ(ls.size(), 4u);

@@ -307,6 +307,7 @@ class RegistryStore {
     valid_ = false;
     std::string bytes;
     bytes.reserve(bytes_.size() + bytes_.size() / 8 + 4096);  // about the size of the file it replaces
+    bytes_ = std::string();                                   // the content it replaces is not needed any more
     append_json(bytes, doc_, 0);
     if (auto written = write(path_, bytes); !written) return written;
     auto stamp = stamp_of(path_);
