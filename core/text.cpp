@@ -481,7 +481,9 @@ void append_json_string(std::string& out, std::string_view s) {
   std::size_t length = s.size() + 2;
   for (; end - q >= 8; q += 8) {
     const std::uint64_t w = load_word(q);
-    length += static_cast<std::size_t>(std::popcount(json_special_bytes(w)));  // one more byte each
+    // One more byte for each: the high bits, moved down to ones and summed
+    // into the top byte (at most eight, so no byte overflows).
+    length += static_cast<std::size_t>(((json_special_bytes(w) >> 7) * kEveryByte) >> 56);
     if (control_bytes(w) != 0) {
       for (int k = 0; k < 8; ++k) {
         const auto c = static_cast<unsigned char>(q[k]);

@@ -229,10 +229,9 @@ Result<void> set_java_home(PreparedEnvironment& env, const std::string& value) {
 
 Result<void> set_path(PreparedEnvironment& env, const std::string& new_bin,
                       const std::vector<std::string>& configured_bins) {
-  // The new Path's units are let go before the value is written: a long Path
-  // is held once at a time, not twice.
-  const std::string data = platform::reg_string_data(rewrite_path(env.path, new_bin, configured_bins));
-  auto set = env.key->set_value("Path", env.path_type, data);
+  const std::u16string updated = rewrite_path(env.path, new_bin, configured_bins);
+  std::string buffer;  // a long Path is written from its units, not from a copy
+  auto set = env.key->set_value("Path", env.path_type, platform::reg_string_data(updated, buffer));
   if (!set) return unexpected(CoreError::registry(texts(env.scope).path_prefix + set.error().description));
   return {};
 }

@@ -1,5 +1,6 @@
 #include "core/platform/platform.h"
 
+#include <bit>
 #include <vector>
 
 #include "core/text.h"
@@ -96,6 +97,15 @@ std::string reg_string_data(std::u16string_view units) {
     bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
   }
   return bytes;
+}
+
+std::string_view reg_string_data(const std::u16string& units, std::string& buffer) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return {reinterpret_cast<const char*>(units.c_str()), (units.size() + 1) * sizeof(char16_t)};
+  } else {
+    buffer = reg_string_data(std::u16string_view(units));
+    return buffer;
+  }
 }
 
 std::u16string reg_string_units(std::string_view data) {

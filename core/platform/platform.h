@@ -78,6 +78,10 @@ struct RegValue {
 // String data as the registry stores it: the UTF-16LE units followed by one
 // NUL character.
 std::string reg_string_data(std::u16string_view units);
+// The same data without a copy where the machine keeps UTF-16 little-endian:
+// the units of `units` and the NUL that ends them, viewed where they are
+// (valid while `units` is unchanged). Elsewhere `buffer` holds a copy.
+std::string_view reg_string_data(const std::u16string& units, std::string& buffer);
 // The UTF-16 units of string data, with trailing NUL characters removed; a
 // final odd byte is ignored.
 std::u16string reg_string_units(std::string_view data);

@@ -31,6 +31,19 @@ using platform::RegRoot;
 
 std::string utf16z(std::string_view s) { return platform::reg_string_data(text::utf8_to_utf16_lossy(s)); }
 
+// String data viewed in place is byte for byte the data built as a copy:
+// little-endian units and one final NUL.
+TEST(RegStringData, ViewedInPlaceEqualsTheCopy) {
+  for (const std::u16string& units :
+       {std::u16string(), std::u16string(u"C:\\jdk\\bin"), std::u16string(u"\xD834;\x00e9\xffff"),
+        std::u16string(u"a\0b", 3), std::u16string(5000, u'\x1234')}) {
+    std::string buffer;
+    const std::string_view viewed = platform::reg_string_data(units, buffer);
+    EXPECT_EQ(viewed, platform::reg_string_data(std::u16string_view(units)));
+    EXPECT_EQ(platform::reg_string_units(viewed), units);
+  }
+}
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
