@@ -33,6 +33,20 @@ cmake --build --preset linux -j "$jobs"
 echo "== linux: tests"
 if ctest --preset linux -j "$jobs" --timeout 300; then summary+=("linux: passed"); else summary+=("linux: FAILED"); status=1; fi
 
+echo "== linux release: the console program as scripts/run.sh builds it (static, laid out by cli/link_order.txt)"
+cmake --preset linux-release -DTARNIX_WERROR=ON >/dev/null
+cmake --build --preset linux-release -j "$jobs" --target tarnix
+release_home=$(mktemp -d /tmp/tarnix-release.XXXXXX)
+if HOME=$release_home XDG_CONFIG_HOME=$release_home TARNIX_REGISTRY_FILE=$release_home/registry.json \
+  build/linux-release/cli/tarnix --version >/dev/null &&
+  HOME=$release_home XDG_CONFIG_HOME=$release_home TARNIX_REGISTRY_FILE=$release_home/registry.json \
+    build/linux-release/cli/tarnix list >/dev/null; then
+  summary+=("linux release: passed")
+else
+  summary+=("linux release: FAILED"); status=1
+fi
+rm -rf "$release_home"
+
 echo "== windows: configure and build"
 cmake --preset windows -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
