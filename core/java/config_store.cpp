@@ -53,9 +53,18 @@ std::string read_optional_text(json::Reader& r, std::optional<std::string>& out)
   return r.string(*out);
 }
 
-// The tuple form of a struct is an array of exactly `n` elements: after
-// element `i` (counted from 1), whether another must follow. Fewer elements
-// are an invalid length judged at `start`; more are trailing characters.
+// The tuple form of a struct is an array of exactly `n` elements that starts
+// at `start`. Fewer elements are an invalid length judged there; more are
+// trailing characters. First: past the '[' of one that is not empty.
+std::string tuple_begin(json::Reader& r, int depth, json::Position start, std::string_view expected) {
+  bool done = false;
+  if (auto err = r.begin_array(depth, done); !err.empty()) return err;
+  if (done) return json::describe(json::invalid_length(0, expected), start);
+  return {};
+}
+
+// After element `i` (counted from 1): past the ',' before the next one, or
+// past the ']' after the last.
 std::string tuple_next(json::Reader& r, std::size_t i, std::size_t n, json::Position start, std::string_view expected) {
   bool done = false;
   if (auto err = r.next_element(done); !err.empty()) return err;
@@ -71,8 +80,7 @@ std::string read_entry(json::Reader& r, int depth, JdkEntry& e) {
   bool done = false;
   if (type == Type::Array) {
     constexpr std::string_view kExpected = "struct JdkEntry with 3 elements";
-    if (auto err = r.begin_array(depth, done); !err.empty()) return err;
-    if (done) return json::describe(json::invalid_length(0, kExpected), start);
+    if (auto err = tuple_begin(r, depth, start, kExpected); !err.empty()) return err;
     if (auto err = read_text(r, e.path); !err.empty()) return err;
     if (auto err = tuple_next(r, 1, 3, start, kExpected); !err.empty()) return err;
     if (auto err = read_optional_text(r, e.detected_version); !err.empty()) return err;
@@ -134,8 +142,7 @@ std::string read_config(json::Reader& r, Config& c) {
   bool done = false;
   if (type == Type::Array) {
     constexpr std::string_view kExpected = "struct Config with 2 elements";
-    if (auto err = r.begin_array(0, done); !err.empty()) return err;
-    if (done) return json::describe(json::invalid_length(0, kExpected), start);
+    if (auto err = tuple_begin(r, 0, start, kExpected); !err.empty()) return err;
     if (auto err = read_optional_text(r, c.current); !err.empty()) return err;
     if (auto err = tuple_next(r, 1, 2, start, kExpected); !err.empty()) return err;
     if (auto err = read_versions(r, 1, c.versions); !err.empty()) return err;
