@@ -2,10 +2,11 @@
 # Builds both builds (Linux with sanitizers, Windows cross-build) and runs
 # every test: the unit and program tests of both builds (the Windows ones under
 # Wine, in a throwaway prefix), the page's tests in headless Chromium and the
-# desktop window under Xvfb. Both builds treat warnings as errors, the parts
-# must include only what they may (scripts/check_layers.sh), and the C++
-# sources and the page must follow their formatters (scripts/check_format.sh,
-# Prettier).
+# desktop window under Xvfb. The optimised console program that scripts/run.sh
+# runs is built too, and runs `--version` and `list` once. Both builds treat
+# warnings as errors, the parts must include only what they may
+# (scripts/check_layers.sh), and the C++ sources and the page must follow
+# their formatters (scripts/check_format.sh, Prettier).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
