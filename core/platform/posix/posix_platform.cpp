@@ -75,9 +75,7 @@ OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
 
 std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
-OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
-  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return unexpected(os_error_from_errno(errno));
+OsResult<std::string> read_to_end_and_close(int fd) {
   // A small file (a JDK's release file) is read through a buffer on the
   // stack. One that fills it is read straight into the text, sized by what
   // the file's status says it holds (plus one byte, to see its end).
@@ -120,6 +118,12 @@ OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
   ::close(fd);
   if (in_place) out.resize(size);
   return out;
+}
+
+OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
+  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unexpected(os_error_from_errno(errno));
+  return read_to_end_and_close(fd);
 }
 
 OsResult<void> PosixPlatform::write_file(std::string_view path, std::string_view bytes) {

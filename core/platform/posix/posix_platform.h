@@ -54,4 +54,8 @@ class PosixPlatform final : public Platform {
 // The OsError of an errno value.
 OsError os_error_from_errno(int err);
 
+// Everything an open file holds from where it stands, read to its end, and
+// the file closed.
+OsResult<std::string> read_to_end_and_close(int fd);
+
 }  // namespace tarnix::platform

@@ -323,21 +323,7 @@ class RegistryStore {
       if (errno == ENOENT) return std::string();
       return unexpected(os_error_from_errno(errno));
     }
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        const int err = errno;
-        ::close(fd);
-        return unexpected(os_error_from_errno(err));
-      }
-      if (n == 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return read_to_end_and_close(fd);
   }
 
   static OsResult<void> write(const std::string& path, const std::string& bytes) {
