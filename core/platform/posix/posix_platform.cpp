@@ -75,48 +75,47 @@ OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
 
 std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
+namespace {
+
+// read(2), again when a signal interrupted it.
+ssize_t read_some(int fd, char* at, std::size_t room) {
+  ssize_t n;
+  do {
+    n = ::read(fd, at, room);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+}  // namespace
+
 OsResult<std::string> read_to_end_and_close(int fd) {
-  // A small file (a JDK's release file) is read through a buffer on the
-  // stack. One that fills it is read straight into the text, sized by what
-  // the file's status says it holds (plus one byte, to see its end).
+  // The first bytes go through a buffer on the stack: a small file (a JDK's
+  // release file) is then copied once, with room to see its end. One that
+  // fills the buffer gets room for what its status says it holds, plus one
+  // byte to see its end. The rest is read straight into the text.
   char first[4096];
   std::string out;
-  std::size_t size = 0;
-  bool in_place = false;
-  while (true) {
-    char* at = first;
-    std::size_t room = sizeof first;
-    if (in_place) {
-      if (size == out.size()) out.resize(out.size() * 2);
-      at = out.data() + size;
-      room = out.size() - size;
-    }
-    const ssize_t n = ::read(fd, at, room);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return unexpected(os_error_from_errno(err));
-    }
-    if (n == 0) break;
-    const auto got = static_cast<std::size_t>(n);
-    if (in_place) {
-      size += got;
-    } else if (out.empty() && got == sizeof first) {
+  ssize_t n = read_some(fd, first, sizeof first);
+  if (n > 0) {
+    std::size_t size = static_cast<std::size_t>(n);
+    std::size_t room = 2 * size;
+    if (size == sizeof first) {
       struct stat st {};
-      std::size_t whole = 4 * sizeof first;
-      if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= got)
-        whole = static_cast<std::size_t>(st.st_size) + 1;
-      out.resize(whole);
-      std::memcpy(out.data(), first, got);
-      size = got;
-      in_place = true;
-    } else {
-      out.append(first, got);
+      room = 4 * sizeof first;
+      if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= size)
+        room = static_cast<std::size_t>(st.st_size) + 1;
     }
+    out.resize(room);
+    std::memcpy(out.data(), first, size);
+    while ((n = read_some(fd, out.data() + size, out.size() - size)) > 0) {
+      size += static_cast<std::size_t>(n);
+      if (size == out.size()) out.resize(2 * out.size());
+    }
+    out.resize(size);
   }
+  const int err = errno;
   ::close(fd);
-  if (in_place) out.resize(size);
+  if (n < 0) return unexpected(os_error_from_errno(err));
   return out;
 }
 
