@@ -225,30 +225,10 @@ std::string Reader::string(std::string& out) {
 }
 
 std::string Reader::skip_value(int depth) {
-  Value::Type type = Value::Type::Null;
-  if (auto err = value_type(type); !err.empty()) return err;
-  bool done = false;
-  if (type == Value::Type::Array) {
-    if (auto err = begin_array(depth, done); !err.empty()) return err;
-    while (!done) {
-      if (auto err = skip_value(depth + 1); !err.empty()) return err;
-      if (auto err = next_element(done); !err.empty()) return err;
-    }
-    return {};
-  }
-  if (type == Value::Type::Object) {
-    if (auto err = begin_object(depth, done); !err.empty()) return err;
-    std::string name;
-    while (!done) {
-      name.clear();
-      if (auto err = member_name(name); !err.empty()) return err;
-      if (auto err = skip_value(depth + 1); !err.empty()) return err;
-      if (auto err = next_member(done); !err.empty()) return err;
-    }
-    return {};
-  }
-  Value scratch;
-  return scalar(scratch);
+  // Skipped values are rare (members the reader does not know): the tree is
+  // read and dropped, so that one walk reads every value.
+  Value skipped;
+  return read_value(*this, skipped, depth);
 }
 
 // Past the opening bracket of a list or an object that `close` ends: sets

@@ -66,8 +66,8 @@ class Reader {
   std::string scalar(Value& v);
   // Reads the string that starts here, its escapes decoded, onto `out`.
   std::string string(std::string& out);
-  // Reads a whole value of any type, keeping nothing. `depth` is how many
-  // lists and objects hold it.
+  // Reads a whole value of any type and drops it. `depth` is how many lists
+  // and objects hold it.
   std::string skip_value(int depth);
 
   // Past the '[' or '{' that starts here; `done` tells that it holds nothing.
