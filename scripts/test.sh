@@ -38,10 +38,10 @@ echo "== linux release: the console program as scripts/run.sh builds it (static,
 cmake --preset linux-release -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset linux-release -j "$jobs" --target tarnix
 release_home=$(mktemp -d /tmp/tarnix-release.XXXXXX)
-if HOME=$release_home XDG_CONFIG_HOME=$release_home TARNIX_REGISTRY_FILE=$release_home/registry.json \
-  build/linux-release/cli/tarnix --version >/dev/null &&
-  HOME=$release_home XDG_CONFIG_HOME=$release_home TARNIX_REGISTRY_FILE=$release_home/registry.json \
-    build/linux-release/cli/tarnix list >/dev/null; then
+if (
+  export HOME=$release_home XDG_CONFIG_HOME=$release_home TARNIX_REGISTRY_FILE=$release_home/registry.json
+  build/linux-release/cli/tarnix --version >/dev/null && build/linux-release/cli/tarnix list >/dev/null
+); then
   summary+=("linux release: passed")
 else
   summary+=("linux release: FAILED"); status=1
