@@ -60,6 +60,19 @@ function(read_or_empty var path)
   set(${var} "${content}" PARENT_SCOPE)
 endfunction()
 
+# Runs the case set up in the loop below once, from its seed configuration:
+# sets `out`, `err` and `status`.
+macro(run_case)
+  file(REMOVE_RECURSE ${config_dir})
+  if(seed_file)
+    file(MAKE_DIRECTORY ${config_dir})
+    file(COPY_FILE ${seed_file} ${config_dir}/config.json)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${EMULATOR} ${TARNIX} ${args}
+                  INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
+                  WORKING_DIRECTORY ${work})
+endmacro()
+
 file(GLOB cases LIST_DIRECTORIES true ${CASES}/*)
 list(SORT cases)
 set(failed "")
@@ -93,11 +106,12 @@ foreach(case_dir ${cases})
   if(NOT windows)
     set(config_dir ${work}/cfg/tarnix)
   endif()
-  file(REMOVE_RECURSE ${config_dir})
+  set(seed_file "")
   if(EXISTS ${case_dir}/config.json)
     file(READ ${case_dir}/config.json seed)
     string(REPLACE "@JDKS@" "${jdks_json}" seed "${seed}")
-    file(WRITE ${config_dir}/config.json "${seed}")
+    set(seed_file ${work}/config.seed)
+    file(WRITE ${seed_file} "${seed}")
   endif()
 
   set(args "")
@@ -119,9 +133,16 @@ foreach(case_dir ${cases})
     set(input ${case_dir}/stdin)
   endif()
 
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${EMULATOR} ${TARNIX} ${args}
-                  INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
-                  WORKING_DIRECTORY ${work})
+  run_case()
+  # Every path of the program to a non-zero status writes to standard error,
+  # so a run that ends so with nothing on either stream never reached the
+  # program: under Wine, a process start that Wine itself gave up on. That
+  # run says nothing about the program; the case runs once more, from the
+  # same configuration, and the second run is judged.
+  if(windows AND NOT "${status}" STREQUAL "0" AND "${out}" STREQUAL "" AND "${err}" STREQUAL "")
+    message("note ${name}: Wine ended the run with status ${status} before the program wrote anything; running it again")
+    run_case()
+  endif()
   string(REPLACE "${jdks_native}" "@JDKS@" out "${out}")
   string(REPLACE "${jdks_native}" "@JDKS@" err "${err}")
 
