@@ -59,6 +59,7 @@ cmake --build --preset linux-release -j "$jobs" --target tarnix >/dev/null
 tarnix=$root/build/linux-release/cli/tarnix
 rr=$work/round_robin
 c++ -std=c++20 -O2 -o "$rr" tests/bench/round_robin.cpp
+c++ -std=c++20 -O2 -static -o "$work/replace_files" tests/bench/replace_files.cpp
 
 printf '%s\n' "| what | floor | ms | floor ms | ratio |" "|---|---|---|---|---|"
 # row WHAT: runs round_robin with the remaining arguments; prints one table
@@ -129,10 +130,17 @@ if want use; then
     }
     printf "{\"keys\": {\"HKCU\\\\Environment\": {\"Path\": {\"type\": 2, \"text\": \"%s\"}, \"JAVA_HOME\": {\"type\": 1, \"text\": \"%s\"}}}}\n", p, jdk
   }' > "$work/registry-30k.json"
+  # The floor of the file work alone: one replacement of the registry file
+  # per value set (both environments as root, else the user's), and the
+  # configuration saved as a save does, flushed before its rename.
+  replacements=2
+  [ "$(id -u)" = 0 ] && replacements=4
+  restore="cp $work/registry-30k.json $TARNIX_REGISTRY_FILE && cp $work/config-100.json $cfg"
   row "tarnix use, 30,000-character Path" --rounds "$(rounds 100)" --warmup 10 \
-    --cmd "use" --prepare "cp $work/registry-30k.json $TARNIX_REGISTRY_FILE && cp $work/config-100.json $cfg" \
-      "$tarnix" use java00002 \; \
-    --cmd "tarnix --version" "$tarnix" --version
+    --cmd "use" --prepare "$restore" "$tarnix" use java00002 \; \
+    --cmd "tarnix --version" "$tarnix" --version \; \
+    --cmd "its file replacements alone ($replacements + config.json)" --prepare "$restore" \
+      "$work/replace_files" "$TARNIX_REGISTRY_FILE" "$replacements" "$cfg"
   cp "$work/config-100.json" "$cfg"; rm -f "$TARNIX_REGISTRY_FILE"
 fi
 
