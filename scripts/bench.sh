@@ -60,6 +60,7 @@ tarnix=$root/build/linux-release/cli/tarnix
 rr=$work/round_robin
 c++ -std=c++20 -O2 -o "$rr" tests/bench/round_robin.cpp
 c++ -std=c++20 -O2 -static -o "$work/replace_files" tests/bench/replace_files.cpp
+c++ -std=c++20 -O2 -static -pthread -o "$work/scan_queries" tests/bench/scan_queries.cpp
 
 printf '%s\n' "| what | floor | ms | floor ms | ratio |" "|---|---|---|---|---|"
 # row WHAT: runs round_robin with the remaining arguments; prints one table
@@ -174,7 +175,8 @@ if want scan; then
   echo '{ "versions": {} }' > "$cfg"
   (cd "$scan_root" && row "tarnix scan, 2,000 candidate folders" --rounds "$(rounds 30)" --warmup 3 \
     --cmd "scan" "$tarnix" scan \; \
-    --cmd "tarnix --version" "$tarnix" --version)
+    --cmd "tarnix --version" "$tarnix" --version \; \
+    --cmd "its listings and file queries alone" "$work/scan_queries")
   cp "$work/config-100.json" "$cfg"
 fi
 
