@@ -134,12 +134,13 @@ foreach(case_dir ${cases})
   endif()
 
   run_case()
-  # Every path of the program to a non-zero status writes to standard error,
-  # so a run that ends so with nothing on either stream never reached the
-  # program: under Wine, a process start that Wine itself gave up on. That
-  # run says nothing about the program; the case runs once more, from the
-  # same configuration, and the second run is judged.
-  if(windows AND NOT "${status}" STREQUAL "0" AND "${out}" STREQUAL "" AND "${err}" STREQUAL "")
+  # The program ends with status 1 only after writing "Error:" to standard
+  # error, so a run that ends with status 1 and nothing on either stream
+  # never reached the program: under Wine, a process start that Wine itself
+  # gave up on. That run says nothing about the program; the case runs once
+  # more, from the same configuration, and the second run is judged. (A
+  # crash ends with another status and is judged as it is.)
+  if(windows AND "${status}" STREQUAL "1" AND "${out}" STREQUAL "" AND "${err}" STREQUAL "")
     message("note ${name}: Wine ended the run with status ${status} before the program wrote anything; running it again")
     run_case()
   endif()
