@@ -11,7 +11,7 @@ PKGS=(
   g++-mingw-w64-x86-64 wine64
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth imagemagick
-  chromium clang clang-format lld hyperfine time tmux stress-ng strace valgrind
+  chromium clang libclang-rt-14-dev clang-format lld hyperfine time tmux stress-ng strace valgrind
   nodejs npm
 )
 missing=()
