@@ -26,17 +26,16 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
+  // The reply travels as its JSON text, which the page's call function
+  // parses: a value built here would be rebuilt by WebKit's transport, which
+  // does not keep the order of an object's members.
   void send(const CommandReply& reply) {
     if (sent_) return;
     sent_ = true;
     std::string text = reply_message(reply);
-    JSCValue* value = jsc_value_new_from_json(js_, text.c_str());
-    if (value) {
-      webkit_script_message_reply_return_value(reply_, value);
-      g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply_, "The desk could not send its reply");
-    }
+    JSCValue* value = jsc_value_new_string(js_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
   }
 
  private:

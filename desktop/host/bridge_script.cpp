@@ -2,9 +2,10 @@
 
 namespace tarnix::host {
 
-// Requests travel as one JSON text {cmd, args}; replies come back as
-// {ok: true, value} or {ok: false, error}, which invoke() turns into a
-// resolved or rejected Promise. The channel is taken once, before the page's
+// Requests travel as one JSON text {cmd, args}; replies come back as the JSON
+// text of {ok: true, value} or {ok: false, error}, which invoke() parses (so
+// the value's members keep the order the program wrote them in) and turns
+// into a resolved or rejected Promise. The channel is taken once, before the page's
 // own scripts run, so that later changes to window.webkit do not reach it.
 const std::string& bridge_script() {
   static const std::string script = R"JS((function () {
@@ -13,6 +14,8 @@ const std::string& bridge_script() {
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.tarnix;
   var post = channel ? channel.postMessage.bind(channel) : null;
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
   function textOf(error) {
     if (typeof error === 'string') return error;
     if (error && typeof error.message === 'string') return error.message;
@@ -23,12 +26,14 @@ const std::string& bridge_script() {
       if (!post) { reject('The desk bridge is not available'); return; }
       var message;
       try {
-        message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+        message = stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
       } catch (error) {
         reject(textOf(error));
         return;
       }
-      post(message).then(function (reply) {
+      post(message).then(function (text) {
+        var reply = null;
+        try { reply = typeof text === 'string' ? parse(text) : null; } catch (error) { reply = null; }
         if (reply && reply.ok === true) resolve(reply.value === undefined ? null : reply.value);
         else reject(reply && typeof reply.error === 'string' ? reply.error : 'Malformed reply from the desk');
       }, function (error) { reject(textOf(error)); });

@@ -139,6 +139,9 @@ TEST_F(DeskUnderXvfb, CommandsGoThroughTheBridge) {
   EXPECT_EQ(v["unknown"], json({{"ok", false}, {"error", "Command no_such_command not found"}}));
   EXPECT_EQ(v["order"],
             json({"Command order_first not found", "Command order_second not found", "Command order_third not found"}));
+  const json env_order = {"java_home",    "java_home_valid",     "current_alias",
+                          "java_in_path", "java_version_output", "is_elevated"};
+  EXPECT_EQ(v["envKeys"], json({env_order, env_order, env_order}));
 }
 
 TEST_F(DeskUnderXvfb, HostCommandsOutsideTheGrantAreRefused) {

@@ -3,7 +3,12 @@ const invoke = window.__TARNIX__.invoke;
 const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
 const order = [];
 await Promise.all(['first', 'second', 'third'].map((n) => invoke('order_' + n).catch((e) => order.push(e))));
+// A reply's members arrive in the order the command layer wrote them, on
+// every call.
+const envKeys = [];
+for (let i = 0; i < 3; i++) envKeys.push(Object.keys(await invoke('get_env_status')));
 return {
+  envKeys,
   suggested: await settle(invoke('get_suggested_alias', { path: '/opt/jdk-21', version: '21.0.2' })),
   missingArgument: await settle(invoke('use_jdk', {})),
   defaultArguments: await settle(invoke('use_jdk')),
