@@ -38,14 +38,24 @@ DoctorCheck check_error(std::string name, std::string message, std::optional<std
 std::vector<DoctorCheck> run_doctor() {
   std::vector<DoctorCheck> checks;
 
-  auto loaded = load_config();
+  auto loaded = load_config_noting_problems();
   if (!loaded) {
     checks.push_back(check_error("Config", "Cannot load config: " + error_message(loaded.error()),
                                  "Delete or recreate the config file at %APPDATA%\\tarnix\\config.json"));
     return checks;
   }
-  const Config& config = *loaded;
-  checks.push_back(check_ok("Config", "Config file loaded successfully"));
+  const Config& config = loaded->config;
+  if (loaded->problem) {
+    // The file is there but says nothing usable: the list is empty until it is
+    // mended, and the next change moves it aside before writing a new one.
+    auto path = config_path();
+    checks.push_back(check_warning(
+        "Config", "Config file could not be read (" + *loaded->problem + "); the list of JDKs starts empty",
+        "Fix " + (path ? *path : std::string("config.json")) + " by hand, or leave it: the next change keeps it as " +
+            loaded->backup.value_or(std::string()) + " and starts a new file"));
+  } else {
+    checks.push_back(check_ok("Config", "Config file loaded successfully"));
+  }
 
   const JdkEntry* current_entry = nullptr;
   if (!config.current) {

@@ -205,10 +205,7 @@ std::string first_free_backup(platform::Platform& p, const std::string& path) {
 
 // What a load learnt about the file that the save after it needs: when the
 // file could not be parsed, the name it is moved to before it is replaced.
-struct Loaded {
-  Config config;
-  std::optional<std::string> backup;
-};
+using Loaded = LoadedConfig;
 
 Result<Loaded> load(platform::Platform& p, const std::string& path) {
   if (!p.metadata(path)) return Loaded{};
@@ -218,12 +215,12 @@ Result<Loaded> load(platform::Platform& p, const std::string& path) {
     return unexpected(CoreError::config("Cannot read config file: stream did not contain valid UTF-8"));
   auto config = parse_config(*bytes);
   if (!config) {
-    Loaded loaded{Config{}, first_free_backup(p, path)};
+    Loaded loaded{Config{}, config.error(), first_free_backup(p, path)};
     p.write_stderr("Warning: config file is corrupted (" + config.error() +
                    "), starting fresh. The next save keeps it as \"" + *loaded.backup + "\".\n");
     return loaded;
   }
-  return Loaded{std::move(*config), std::nullopt};
+  return Loaded{std::move(*config), std::nullopt, std::nullopt};
 }
 
 // For a save that no load of this program came before: whether the file it
@@ -373,6 +370,12 @@ Result<Config> load_config() {
   auto loaded = load(platform::current(), *path);
   if (!loaded) return unexpected(std::move(loaded).error());
   return std::move(loaded->config);
+}
+
+Result<LoadedConfig> load_config_noting_problems() {
+  auto path = config_path();
+  if (!path) return unexpected(std::move(path).error());
+  return load(platform::current(), *path);
 }
 
 Result<JdkEntry> stored_entry(const Config& config, const std::string& alias) {

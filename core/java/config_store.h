@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,16 @@ Result<std::string> config_path();
 // The current configuration. A missing file gives the empty configuration; an
 // unparsable one gives it too, after a warning on standard error.
 Result<Config> load_config();
+
+// A load that also tells whether config.json could not be parsed. Then the
+// configuration is the empty one, `problem` is the reader's description (with
+// its line and column) and `backup` the name the next save keeps the file as.
+struct LoadedConfig {
+  Config config;
+  std::optional<std::string> problem;
+  std::optional<std::string> backup;
+};
+Result<LoadedConfig> load_config_noting_problems();
 Result<void> save_config(const Config& config);
 
 // The entry stored under `alias`; AliasNotFound when there is none.

@@ -398,6 +398,20 @@ TEST_F(CliRun, DoctorReportAndSummary) {
   EXPECT_NE(run({"doctor"}).out.find("Summary: \x1b[1;32m"), std::string::npos);
 }
 
+TEST_F(CliRun, DoctorWarnsOfAnUnparsableConfig) {
+  const std::string file = "C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json";
+  fake.add_file(file, "{\"versions\": {");
+  RunResult r = run({"doctor"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\u26A0  Config" + std::string(20 - 6, ' ') + "  Config file could not be read ("),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\u21B3 Fix " + file + " by hand, or leave it: the next change keeps it as " + file + ".bak"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(fake.file_content(file), "{\"versions\": {");
+}
+
 TEST_F(CliRun, ExportShell) {
   Config c;
   c.versions["java21"] = {"C:\\jdk\\21", "21", "V"};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
+
+// Failures show the checks as text.
+void PrintTo(const DoctorCheck& c, std::ostream* os) {
+  *os << "{" << c.name << ", " << check_status_name(c.status) << ", " << c.message << ", "
+      << c.suggestion.value_or("(none)") << "}";
+}
+
 namespace {
 
 using platform::RegRoot;
@@ -157,14 +165,59 @@ TEST(Doctor, UnreadableConfigGivesOneCheck) {
   EXPECT_TRUE(fake.where_calls.empty());
 }
 
-TEST(Doctor, CorruptConfigCountsAsEmpty) {
-  FakePlatform fake;
-  platform::ScopedPlatform scoped(fake);
-  fake.add_file(kConfigPath, "{not json");
-  const auto report = run_doctor();
-  ASSERT_EQ(report.size(), 5u);
-  EXPECT_EQ(report[0], config_ok());
-  EXPECT_EQ(report[1], no_current());
+// The Config check says what became of the file; the rest of the report goes
+// on from the configuration the programs work with.
+TEST(Doctor, ConfigCheckTellsWhatTheFileHeld) {
+  // A file cut in half, as a crash while another program wrote it leaves it.
+  const std::string kHalved = "{\"current\": \"java17\", \"versions\": {\"java17\": {\"pa";
+  // The reader's own description, with its line and column.
+  const std::string kUnparsableMessage =
+      "Config file could not be read (" + parse_config(kHalved).error() + "); the list of JDKs starts empty";
+  ASSERT_NE(kUnparsableMessage.find(" at line 1 column "), std::string::npos) << kUnparsableMessage;
+  auto kept_as = [&](const std::string& backup) {
+    return "Fix " + kConfigPath + " by hand, or leave it: the next change keeps it as " + backup +
+           " and starts a new file";
+  };
+  struct FileCase {
+    const char* label;
+    std::string content;
+    bool backup_taken;  // config.json.bak exists already
+    std::vector<DoctorCheck> expected;
+  };
+  const std::vector<FileCase> cases = {
+      {"unparsable",
+       kHalved,
+       false,
+       {check_warning("Config", kUnparsableMessage, kept_as(kConfigPath + ".bak")), no_current(), no_java_home(),
+        no_java(), no_javac()}},
+      {"unparsable, first backup name taken",
+       kHalved,
+       true,
+       {check_warning("Config", kUnparsableMessage, kept_as(kConfigPath + ".1.bak")), no_current(), no_java_home(),
+        no_java(), no_javac()}},
+      {"not UTF-8",
+       "{\"current\": \"java\xFF\", \"versions\": {}}",
+       false,
+       {check_error("Config",
+                    "Cannot load config: Configuration error: Cannot read config file: stream did not contain valid "
+                    "UTF-8",
+                    "Delete or recreate the config file at %APPDATA%\\tarnix\\config.json")}},
+      {"valid",
+       "{\"current\": \"java17\", \"versions\": {\"java17\": {\"path\": \"C:\\\\jdk17\"}}}",
+       false,
+       {config_ok(), current_ok("java17"), no_java_home(), no_java(), no_javac(), jdk_ok("java17", "C:\\jdk17")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakePlatform fake;
+    platform::ScopedPlatform scoped(fake);
+    fake.add_reg_key(RegRoot::CurrentUser, "Environment");
+    fake.add_jdk("C:\\jdk17");
+    fake.add_file(kConfigPath, c.content);
+    if (c.backup_taken) fake.add_file(kConfigPath + ".bak", "older");
+    EXPECT_EQ(run_doctor(), c.expected);
+    EXPECT_EQ(fake.file_content(kConfigPath), c.content);  // the report only reads
+  }
 }
 
 TEST(Doctor, SearchPathChecksTakeTheFirstLine) {

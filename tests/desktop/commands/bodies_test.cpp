@@ -191,6 +191,16 @@ TEST_F(BodiesTest, ScanAndDiagnosticsWrapTheirLists) {
   }
 }
 
+TEST_F(BodiesTest, DiagnosticsWarnOfAnUnparsableConfig) {
+  fake.add_file(kConfigFile, "{\"versions\": {");
+  const json first = json::parse(ok("run_diagnostics")).at("checks").at(0);
+  EXPECT_EQ(first.at("name"), "Config");
+  EXPECT_EQ(first.at("status"), "Warning");
+  EXPECT_EQ(first.at("message").get<std::string>().rfind("Config file could not be read (", 0), 0u) << first;
+  EXPECT_NE(first.at("suggestion").get<std::string>().find(std::string(kConfigFile) + ".bak"), std::string::npos)
+      << first;
+}
+
 TEST_F(BodiesTest, ConfigLocation) {
   EXPECT_EQ(ok("get_config_path"), R"("C:\\Users\\tester\\AppData\\Roaming\\tarnix\\config.json")");
   EXPECT_EQ(ok("get_config_dir"), R"("C:\\Users\\tester\\AppData\\Roaming\\tarnix")");
