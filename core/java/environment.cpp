@@ -57,22 +57,24 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
 }
 
 Result<SwitchOutcome> switch_to_alias(const std::string& alias) {
-  SwitchOutcome switched;
-  auto saved = change_config([&](Config& config) -> Result<void> {
-    auto entry = stored_entry(config, alias);
-    if (!entry) return unexpected(std::move(entry).error());
-    if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
-    if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
+  auto config = load_config();
+  if (!config) return unexpected(std::move(config).error());
+  auto entry = stored_entry(*config, alias);
+  if (!entry) return unexpected(std::move(entry).error());
+  if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
+  if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
 
-    auto outcome = apply_environment(entry->path, collect_bin_dirs(config));
-    if (!outcome) return unexpected(std::move(outcome).error());
+  auto outcome = apply_environment(entry->path, collect_bin_dirs(*config));
+  if (!outcome) return unexpected(std::move(outcome).error());
 
-    config.current = alias;
-    if (!outcome->system_updated) switched.warning = system_update_warning();
-    switched.entry = std::move(*entry);
-    return {};
-  });
+  // The switch can take seconds (the broadcast waits for slow windows): the
+  // file is loaded again to record the alias, so that what another program
+  // saved meanwhile stays.
+  auto saved = set_current_alias(alias);
   if (!saved) return unexpected(std::move(saved).error());
+  SwitchOutcome switched;
+  if (!outcome->system_updated) switched.warning = system_update_warning();
+  switched.entry = std::move(saved->versions.at(alias));
   return switched;
 }
 

@@ -39,9 +39,10 @@ struct SwitchOutcome {
   JdkEntry entry;
 };
 
-// Switches to a configured alias. The configuration is read once, before
-// anything is written, and saved once with the alias as current after the
-// environment was changed; when the switch stops early nothing is saved.
+// Switches to a configured alias. The configuration is read before anything
+// is written; after the environment was changed it is loaded again, the alias
+// recorded as current and saved (AliasNotFound when the alias went meanwhile).
+// When the switch stops before that, nothing is saved.
 Result<SwitchOutcome> switch_to_alias(const std::string& alias);
 // The same, giving only the switch warning.
 Result<std::optional<std::string>> use_alias(const std::string& alias);

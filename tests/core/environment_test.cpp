@@ -355,10 +355,13 @@ TEST_F(EnvironmentTest, SwitchNotElevatedWritesUserAndWarns) {
   EXPECT_EQ(effects[3].rfind("write ", 0), 0u);
 }
 
-// A switch reads config.json once and saves it once, and gives the entry it
-// switched to as saved; a switch that stops before the environment changed,
-// or while changing it, saves nothing.
-TEST_F(EnvironmentTest, SwitchReadsTheConfigOnceAndSavesItOnce) {
+// A switch reads config.json before it writes anything, and records the
+// alias as current by a load and a save of its own once the environment was
+// changed: what another program saved while the switch waited for the
+// broadcast stays, and an alias removed meanwhile fails the recording. A
+// switch that stops before the environment changed, or while changing it,
+// saves nothing.
+TEST_F(EnvironmentTest, SwitchRecordsCurrentByItsOwnLoadAndSave) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\jdk21");
   Config config;
@@ -373,21 +376,41 @@ TEST_F(EnvironmentTest, SwitchReadsTheConfigOnceAndSavesItOnce) {
     return n;
   };
 
+  // Another program adds an entry and changes one while the windows answer.
+  const JdkEntry late{"C:\\late", std::nullopt, std::nullopt};
+  const JdkEntry refreshed{"C:\\jdk21", "21.0.3", "Eclipse Adoptium"};
+  fake_.on_broadcast = [&] {
+    ASSERT_TRUE(add_entry("late", late).has_value());
+    ASSERT_TRUE(upsert_entry("java21", refreshed).has_value());
+  };
   fake_.reads.clear();
   fake_.log.clear();
   auto r = switch_to_alias("java21");
   ASSERT_TRUE(r.has_value()) << error_message(r.error());
   EXPECT_EQ(r->warning, kWarning);
-  EXPECT_EQ(r->entry, config.versions["java21"]);
-  EXPECT_EQ(fake_.reads.size(), 1u);
-  EXPECT_EQ(config_writes(), 1);
+  EXPECT_EQ(r->entry, refreshed);
+  auto after = load_config();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->current, "java21");
+  EXPECT_EQ(after->versions.at("late"), late);
+  EXPECT_EQ(after->versions.at("java21"), refreshed);
+  EXPECT_EQ(after->versions.size(), 3u);
+
+  // The alias is removed meanwhile: the environment is switched, but current
+  // cannot be recorded.
+  fake_.on_broadcast = [&] { ASSERT_TRUE(remove_entry("java17").has_value()); };
+  r = switch_to_alias("java17");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(error_message(r.error()), "Alias not found: 'java17'");
+  EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk17");
   EXPECT_EQ(saved_current(), "java21");
+  fake_.on_broadcast = nullptr;
 
   // Stopped before anything was written, and by a user environment that
   // cannot be written: the file is read once and not saved.
-  for (const char* alias : {"missing", "java17"}) {
+  for (const char* alias : {"missing", "java21"}) {
     SCOPED_TRACE(alias);
-    if (std::string(alias) == "java17") {
+    if (std::string(alias) == "java21") {
       fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", platform::kRegMultiSz, platform::reg_string_data(u"C:\\A"));
     }
     fake_.reads.clear();

@@ -298,6 +298,7 @@ FakePlatform::OsResult<std::unique_ptr<platform::RegKey>> FakePlatform::open_key
 void FakePlatform::broadcast_environment_change() {
   ++broadcasts;
   log.push_back("broadcast");
+  if (on_broadcast) on_broadcast();
 }
 
 FakePlatform::OsResult<ProcessOutput> FakePlatform::run_process(std::string_view program,

@@ -64,6 +64,9 @@ class FakePlatform : public platform::Platform {
   // (the root, a space, the value's name in lower case).
   std::set<std::string> fail_reg_sets;
   int broadcasts = 0;
+  // Called during each broadcast: what another program does while a switch
+  // waits for the windows to answer.
+  std::function<void()> on_broadcast;
   std::string stderr_text;
   // The clock: what `now` gives, and the time of every file written or added.
   std::chrono::system_clock::time_point clock = std::chrono::system_clock::time_point(std::chrono::hours(500000));
