@@ -31,7 +31,7 @@ bool is_administrator() { return platform::current().is_administrator(); }
 
 Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::vector<std::string>& configured_bins) {
   // Refused before anything is written.
-  if (auto ok = refuse_path_separator(jdk_dir); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_path_specials(jdk_dir); !ok) return unexpected(ok.error());
   const std::string new_bin = jdk_dir + "\\bin";
 
   // Both keys are opened and both Paths read and checked before anything is

@@ -5,10 +5,16 @@
 
 namespace tarnix {
 
-Result<void> refuse_path_separator(std::string_view path) {
-  if (path.find(';') == std::string_view::npos) return {};
-  return unexpected(
-      CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + std::string(path)));
+Result<void> refuse_path_specials(std::string_view path) {
+  if (path.find(';') != std::string_view::npos) {
+    return unexpected(
+        CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + std::string(path)));
+  }
+  if (path.find('%') != std::string_view::npos) {
+    return unexpected(CoreError::invalid_jdk_path(
+        "Folder contains '%', which Windows expands in Path as a variable reference: " + std::string(path)));
+  }
+  return {};
 }
 
 Result<std::string> storable_folder(std::string_view path) {
@@ -18,7 +24,7 @@ Result<std::string> storable_folder(std::string_view path) {
                                                   full.error().description + ")"));
   }
   std::string folder(text::trim_trailing_separators(*full));
-  if (auto ok = refuse_path_separator(folder); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_path_specials(folder); !ok) return unexpected(ok.error());
   return folder;
 }
 
@@ -26,7 +32,7 @@ Result<void> check_switchable_folder(std::string_view path) {
   if (!platform::current().is_absolute(path)) {
     return unexpected(CoreError::invalid_jdk_path("Path is not absolute: " + std::string(path)));
   }
-  return refuse_path_separator(path);
+  return refuse_path_specials(path);
 }
 
 std::string folder_key(std::string_view path) {

@@ -11,17 +11,19 @@ namespace tarnix {
 // The form in which a folder that the user or discovery chose is stored: its
 // full absolute path (the platform's full-path function) without trailing
 // separators. Fails with InvalidJdkPath for a folder that Path cannot hold
-// (one with ';') or whose full path the system cannot form.
+// (see refuse_path_specials) or whose full path the system cannot form.
 Result<std::string> storable_folder(std::string_view path);
 
 // Refuses, with InvalidJdkPath, a stored folder that must not be written to
 // JAVA_HOME and Path: one that is not absolute (a hand-edited file) or that
-// holds ';'. Nothing is read from the file system.
+// Path cannot hold. Nothing is read from the file system.
 Result<void> check_switchable_folder(std::string_view path);
 
-// Refuses, with InvalidJdkPath, a folder that holds ';': Path entries are
-// separated by ';', so such a folder would become several entries.
-Result<void> refuse_path_separator(std::string_view path);
+// Refuses, with InvalidJdkPath, a folder that Path cannot hold: one with ';',
+// which separates Path entries, so that the folder would become several; or
+// one with '%', which the system expands in Path (a REG_EXPAND_SZ value), so
+// that the entry would name another folder.
+Result<void> refuse_path_specials(std::string_view path);
 
 // The key under which two paths name the same folder: lower-cased, with '/'
 // read as '\\'. Trailing separators are kept.

@@ -154,6 +154,7 @@ TEST_F(CliRun, AddLinesAndFailures) {
 TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
   fake.add_jdk("C:\\jdks\\jdk17", kRelease21);
   fake.add_jdk("C:\\odd;name\\jdk", kRelease21);
+  fake.add_jdk("C:\\p%PATH%x", kRelease21);
   fake.cwd = "C:\\jdks\\jdk17";
   RunResult rel = run({"add", "rel", "."});
   EXPECT_EQ(rel.status, 0) << rel.err;
@@ -173,6 +174,9 @@ TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
       {" \t", "C:\\jdks\\jdk17", "", "Error: Alias must not be empty or only white space\n"},
       {"odd", "C:\\odd;name\\jdk", "Validating path... ",
        "Error: Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk\n"},
+      {"pct", "C:\\p%PATH%x", "Validating path... ",
+       "Error: Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
+       "C:\\p%PATH%x\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

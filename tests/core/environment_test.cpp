@@ -545,10 +545,12 @@ TEST_F(EnvironmentTest, PathWriteFailurePutsJavaHomeBack) {
 TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
+  fake_.add_jdk("C:\\jdks\\p%PATH%x");
   fake_.admin = true;
   configure({{"java17", "C:\\jdk17"},
              {"gone", "C:\\deleted\\jdk"},
              {"odd", "C:\\odd;name\\jdk"},
+             {"pct", "C:\\jdks\\p%PATH%x"},
              {"rel", "."},
              {"up", "..\\jdk17"}},
             "java17");
@@ -567,6 +569,9 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
       {"gone", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path does not exist: C:\\deleted\\jdk"},
       {"odd", CoreError::Kind::InvalidJdkPath,
        "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
+      {"pct", CoreError::Kind::InvalidJdkPath,
+       "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
+       "C:\\jdks\\p%PATH%x"},
       {"rel", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ."},
       {"up", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ..\\jdk17"},
   };

@@ -43,6 +43,9 @@ TEST(FolderPath, RefusedFolders) {
   // A ';' that only the current folder brings in is refused as well.
   EXPECT_EQ(error_message(storable_folder("jdk").error()),
             "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk");
+  EXPECT_EQ(error_message(storable_folder("C:\\jdks\\p%PATH%x\\").error()),
+            "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
+            "C:\\jdks\\p%PATH%x");
   EXPECT_EQ(error_message(storable_folder("").error()),
             "Invalid JDK path: Cannot form the full path of:  (Unknown error. (os error 123))");
 
@@ -59,6 +62,9 @@ TEST(FolderPath, RefusedFolders) {
       {"C:jdk17", "Invalid JDK path: Path is not absolute: C:jdk17"},
       {"", "Invalid JDK path: Path is not absolute: "},
       {"C:\\a;b", "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\a;b"},
+      {"C:\\100%",
+       "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: C:\\100%"},
+      {"C:\\a;b%c%", "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\a;b%c%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);

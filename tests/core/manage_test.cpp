@@ -139,6 +139,7 @@ TEST_F(ManageTest, AddStoresTheFullPathOfARelativeFolder) {
 TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
+  fake_.add_jdk("C:\\jdks\\p%PATH%x");
   configure({{"java17", entry("C:\\jdk17")}});
   const std::string before = *fake_.file_content(*config_path());
   struct Case {
@@ -153,6 +154,9 @@ TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
       {"", "C:\\nowhere", "Alias must not be empty or only white space"},
       {"odd", "C:\\odd;name\\jdk\\",
        "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
+      {"pct", "C:\\jdks\\p%PATH%x",
+       "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
+       "C:\\jdks\\p%PATH%x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -171,6 +175,7 @@ TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
   fake_.add_jdk("C:\\Java\\jdk-21", "JAVA_VERSION=\"21.0.1\"\n");
   fake_.add_jdk("C:\\Zulu\\zulu-21", "JAVA_VERSION=\"21.0.2\"\n");
   fake_.add_jdk("C:\\odd;name");
+  fake_.add_jdk("C:\\Java\\p%PATH%x");
   configure({{"java21", entry("C:\\old")}, {"java21-3", entry("C:\\old")}});
 
   auto adder = DiscoveredAdder::for_configuration();
@@ -182,6 +187,9 @@ TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
   // A failed add takes no alias.
   EXPECT_EQ(error_message(adder->add("C:\\odd;name", "java").error()),
             "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name");
+  EXPECT_EQ(error_message(adder->add("p%PATH%x", "java").error()),
+            "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
+            "C:\\Java\\p%PATH%x");
   EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()), "Alias must not be empty or only white space");
   EXPECT_EQ(adder->add("C:\\Zulu\\zulu-21", "java").value(), "java");
 

@@ -76,6 +76,12 @@ TEST_F(BodiesTest, AddsStoreFullPathsAndRefuseWhatCannotBeSwitchedTo) {
   const std::string semicolon = "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name";
   EXPECT_EQ(err("add_jdk", add("odd", "C:\\odd;name")), semicolon);
   EXPECT_EQ(err("add_discovered_jdk", json::object({{"path", "C:\\odd;name"}, {"suggestedAlias", "odd"}})), semicolon);
+  fake.add_jdk("C:\\p%PATH%x");
+  EXPECT_EQ(
+      err("add_jdk", add("pct", "C:\\p%PATH%x")),
+      "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: C:\\p%PATH%x");
+  EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", json::array({record("C:\\p%PATH%x", "pct", false)})}})),
+            "[]");
   EXPECT_EQ(err("add_jdk", add("", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
   EXPECT_EQ(err("add_jdk", add("  ", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
   EXPECT_EQ(json::parse(ok("list_versions")).size(), 3u);
