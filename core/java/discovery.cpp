@@ -198,7 +198,11 @@ std::vector<DiscoveredJdk> discover_jdks() {
       jdk.vendor = std::move(probe->vendor);
     }
     jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
-    jdk.already_configured = configured.count(folder_key(jdk.path)) > 0;
+    // Compared in the form an add would store the folder (its full path), so
+    // that a folder found as "C:\\jdks\\.\\jdk21" or under a relative JAVA_HOME
+    // matches its stored entry; a folder that no add could store, as found.
+    auto stored = storable_folder(jdk.path);
+    jdk.already_configured = configured.count(folder_key(stored ? *stored : jdk.path)) > 0;
   };
   for_each_index(unique, kCandidatesPerThread, [&](std::size_t i) {
     const std::string& path = records[i].path;

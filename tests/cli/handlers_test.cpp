@@ -354,6 +354,11 @@ TEST_F(CliRun, ScanListsAndAddsUnderUniqueAliases) {
   RunResult relative = run({"scan", "--auto-add"});
   EXPECT_NE(relative.out.find("    \u2714 Added as 'java17'\n"), std::string::npos) << relative.out;
   EXPECT_EQ(config().versions.at("java17").path, "C:\\jdks\\jdk-17");
+  // ... and found there again, it is the one already configured.
+  RunResult relative_again = run({"scan", "--auto-add"});
+  EXPECT_NE(relative_again.out.find("  [already configured] jdk-17 "), std::string::npos) << relative_again.out;
+  EXPECT_EQ(relative_again.out.find("Added as"), std::string::npos) << relative_again.out;
+  EXPECT_EQ(config().versions.size(), 3u);
   fake.env.erase("JAVA_HOME");
 
   // A JDK without vendor and version: a dimmed "?" for each.

@@ -186,6 +186,25 @@ TEST_F(DiscoveryTest, AlreadyConfiguredIgnoresCaseButNotTrailingSeparators) {
   EXPECT_TRUE(found[2].already_configured);
 }
 
+// A folder is configured when the form an add stores it in (its full path)
+// is: found through "." and ".." or under a relative JAVA_HOME, it matches
+// the entry that adding it made.
+TEST_F(DiscoveryTest, AlreadyConfiguredComparesTheFormAnAddStores) {
+  fake.add_jdk("C:\\jdks\\jdk21", release("21"));
+  fake.add_jdk("C:\\Other\\jdk-17", release("17"));
+  fake.cwd = "C:\\jdks\\jdk21";
+  registry_home("SOFTWARE\\JavaSoft\\JDK", "17", "C:\\Other\\x\\..\\.\\jdk-17\\");
+  configure({"C:\\jdks\\jdk21", "C:\\Other\\jdk-17"});
+  for (const char* home : {".", "..\\jdk21", "C:\\jdks\\.\\jdk21"}) {
+    SCOPED_TRACE(home);
+    fake.env["JAVA_HOME"] = home;
+    auto found = discover_jdks();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_TRUE(found[0].already_configured) << found[0].path;
+    EXPECT_TRUE(found[1].already_configured) << found[1].path;
+  }
+}
+
 TEST_F(DiscoveryTest, SeparatorKindNamesNoOtherFolder) {
   fake.add_jdk("C:\\Program Files\\Zulu\\jdk-21", release("21"));
   fake.add_jdk("C:\\Program Files\\Java\\jdk-17", release("17"));

@@ -98,7 +98,8 @@ void FakePlatform::remove(const std::string& path) {
 }
 
 std::string FakePlatform::resolved_key(std::string_view path) const {
-  if (path.empty() || is_absolute(path)) return norm(path);
+  // As the system does: "." and ".." are resolved in absolute paths too.
+  if (path.empty()) return norm(path);
   return norm(platform::resolve_full_path(cwd, path, '\\'));
 }
 

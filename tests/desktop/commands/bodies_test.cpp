@@ -185,6 +185,15 @@ TEST_F(BodiesTest, ScanAndDiagnosticsWrapTheirLists) {
   EXPECT_EQ(ok("scan_jdks"),
             R"({"found":[{"path":"C:\\Java\\jdk-21","detected_version":"21.0.1","vendor":"Oracle Corporation",)"
             R"("suggested_alias":"java21","already_configured":false}]})");
+  // Found again through another form of its path, the JDK that "Add All New"
+  // stored is the configured one, and is not stored twice.
+  const json found = json::parse(ok("scan_jdks")).at("found");
+  EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", found}})), R"(["java21"])");
+  fake.env["JAVA_HOME"] = "C:\\Java\\.\\jdk-21\\";
+  const json again = json::parse(ok("scan_jdks")).at("found");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0]["already_configured"], true);
+  EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", again}})), "[]");
 
   const std::string report = ok("run_diagnostics");
   EXPECT_EQ(report.rfind(R"({"checks":[{"name":)", 0), 0u) << report;
