@@ -62,4 +62,24 @@ std::string reply_message(const CommandReply& reply) {
   return "{\"ok\":false,\"error\":" + json(error).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
 }
 
+std::optional<std::uint64_t> leading_request_id(std::string_view text) {
+  constexpr std::string_view kPrefix = "{\"id\":";
+  if (text.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  std::uint64_t id = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = kPrefix.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (++digits > 15) return std::nullopt;
+    id = id * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  std::size_t end = kPrefix.size() + digits;
+  if (digits == 0 || end >= text.size() || (text[end] != ',' && text[end] != '}')) return std::nullopt;
+  return id;
+}
+
+std::string reply_message(const CommandReply& reply, std::optional<std::uint64_t> id) {
+  std::string message = reply_message(reply);
+  if (!id) return message;
+  return "{\"id\":" + std::to_string(*id) + "," + message.substr(1);
+}
+
 }  // namespace tarnix::host

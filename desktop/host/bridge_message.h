@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +38,16 @@ CommandReply command_not_found_reply(std::string_view name);
 // the handler wrote it (its members keep their order), or
 // {"ok":false,"error":TEXT}. A success body that is not JSON becomes an error.
 std::string reply_message(const CommandReply& reply);
+
+// A bridge that has no reply channel of its own (WebView2's messages) tags
+// each request with an id that its reply carries back. The page's script
+// writes the id first, {"id":N,...}, so that even a message that cannot be
+// read gets its reply: the id is taken from the text's beginning alone, as
+// decimal digits (at most 15, so that it stays exact in JavaScript).
+std::optional<std::uint64_t> leading_request_id(std::string_view text);
+
+// The reply message with the id in front: {"id":N,"ok":...}; without an id,
+// reply_message(reply).
+std::string reply_message(const CommandReply& reply, std::optional<std::uint64_t> id);
 
 }  // namespace tarnix::host

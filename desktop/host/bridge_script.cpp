@@ -48,4 +48,60 @@ const std::string& bridge_script() {
   return script;
 }
 
+// The channel is taken once, before the page's own scripts run. A reply whose
+// id is not waiting (a second reply, or one made up by the page) is ignored.
+const std::string& webview2_bridge_script() {
+  static const std::string script = R"JS((function () {
+  'use strict';
+  if (window !== window.top || window.__TARNIX__) return;
+  var webview = window.chrome && window.chrome.webview;
+  var post = webview ? webview.postMessage.bind(webview) : null;
+  var stringify = JSON.stringify;
+  var waiting = Object.create(null);
+  var nextId = 1;
+  function textOf(error) {
+    if (typeof error === 'string') return error;
+    if (error && typeof error.message === 'string') return error.message;
+    return String(error);
+  }
+  if (webview) {
+    webview.addEventListener('message', function (event) {
+      var reply = event.data;
+      if (!reply || typeof reply !== 'object' || typeof reply.id !== 'number') return;
+      var call = waiting[reply.id];
+      if (!call) return;
+      delete waiting[reply.id];
+      if (reply.ok === true) call.resolve(reply.value === undefined ? null : reply.value);
+      else call.reject(typeof reply.error === 'string' ? reply.error : 'Malformed reply from the desk');
+    });
+  }
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      if (!post) { reject('The desk bridge is not available'); return; }
+      var body;
+      try {
+        body = stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+      } catch (error) {
+        reject(textOf(error));
+        return;
+      }
+      var id = nextId++;
+      waiting[id] = { resolve: resolve, reject: reject };
+      try {
+        post('{"id":' + id + ',' + body.slice(1));
+      } catch (error) {
+        delete waiting[id];
+        reject(textOf(error));
+      }
+    });
+  }
+  Object.defineProperty(window, '__TARNIX__', {
+    value: Object.freeze({ invoke: invoke }),
+    writable: false, configurable: false, enumerable: false
+  });
+})();
+)JS";
+  return script;
+}
+
 }  // namespace tarnix::host

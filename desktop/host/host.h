@@ -1,17 +1,16 @@
-// The desk's window host on GTK 3 and WebKitGTK: one window `main` holding a
-// web view that shows the embedded page, the command bridge between the page
-// and the program, and the host's facilities (folder picker, opener).
+// The desk's window host, as the program sees it on every platform: one
+// window `main` holding a web view that shows the embedded page, the command
+// bridge between the page and the program, and the host's facilities (folder
+// picker, opener). Each platform builds and runs it (gtk/, win32/).
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
 
 #include "desktop/host/app_command.h"
@@ -19,11 +18,13 @@
 
 namespace tarnix::host {
 
-// Takes exactly one reply; may be called later, from the main loop.
+// Takes exactly one reply; called on the main thread, possibly later.
 using Responder = std::function<void(CommandReply)>;
 
 struct FacilityContext {
-  GtkWindow* window;  // the window `main`
+  // The window `main` in the platform's own terms: a GtkWindow* with GTK, an
+  // HWND on Windows.
+  void* window = nullptr;
 };
 
 using FacilityCommand = std::function<void(const FacilityContext&, const nlohmann::json& args, Responder)>;
@@ -56,7 +57,12 @@ class HostBuilder {
   HostBuilder& on_page_loaded(std::function<void(Host&)> hook);
 
   // Brings up the windowing runtime and the page origin. Throws HostError.
+  // (Defined by each platform.)
   std::unique_ptr<Host> build(AppContext context);
+
+  const std::vector<Facility>& facilities() const { return facilities_; }
+  const CommandHandler& handler() const { return handler_; }
+  const std::function<void(Host&)>& page_loaded() const { return page_loaded_; }
 
  private:
   std::vector<Facility> facilities_;
@@ -64,6 +70,7 @@ class HostBuilder {
   std::function<void(Host&)> page_loaded_;
 };
 
+// Defined by each platform.
 class Host {
  public:
   ~Host();
@@ -78,11 +85,13 @@ class Host {
   // Ends the loop with this status.
   void quit(int status);
 
-  GtkWindow* window() const;        // null before the window exists
-  WebKitWebView* web_view() const;  // null before the window exists
   const AppContext& context() const;
 
+  // The platform's own part of the host (defined by each platform), and how
+  // the platform's builder makes a host of it.
   struct State;
+  State& state() const { return *state_; }
+  static std::unique_ptr<Host> from_state(std::unique_ptr<State> state);
 
  private:
   friend class HostBuilder;

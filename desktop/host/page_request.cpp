@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/text.h"
+#include "desktop/host/content_type.h"
+#include "desktop/host/origin.h"
 
 namespace tarnix::host {
 namespace {
@@ -52,6 +54,22 @@ ResolvedRequest resolve_page_request(std::string_view uri, PageFiles files) {
     if (find_page_file(files, key) != nullptr) return {path, key};
   }
   return {path, "/index.html"};
+}
+
+PageAnswer answer_page_request(std::string_view uri, PageFiles files) {
+  ResolvedRequest resolved = resolve_page_request(uri, files);
+  const PageFile* file = find_page_file(files, resolved.key);
+  std::optional<std::string> content = file ? decompress(*file) : std::nullopt;
+  PageAnswer answer;
+  if (!content) {
+    answer.error = "The page file " + resolved.key + " is damaged";
+    return answer;
+  }
+  answer.ok = true;
+  answer.content_type = content_type_for(resolved.requested, *content);
+  answer.content = std::move(*content);
+  answer.headers = {{"Content-Type", answer.content_type}, {"Access-Control-Allow-Origin", std::string(kPageOrigin)}};
+  return answer;
 }
 
 }  // namespace tarnix::host

@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "desktop/host/page_files.h"
 
@@ -22,5 +24,18 @@ struct ResolvedRequest {
 // decodes, then looks up: the path, the path + ".html", the path +
 // "/index.html", and last "index.html".
 ResolvedRequest resolve_page_request(std::string_view uri, PageFiles files);
+
+// The whole answer to a request of the web view to the local origin.
+struct PageAnswer {
+  bool ok = false;      // false: the stored file is damaged (`error` says which)
+  std::string content;  // the decompressed file
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;  // Content-Type, Access-Control-Allow-Origin
+  std::string error;
+};
+
+// Resolves the address, decompresses the file and gives its content type and
+// headers (no content-security policy).
+PageAnswer answer_page_request(std::string_view uri, PageFiles files);
 
 }  // namespace tarnix::host

@@ -22,6 +22,7 @@
 
 #include "desktop/commands/dispatch.h"
 #include "desktop/host/facilities.h"
+#include "desktop/host/gtk/gtk_host.h"
 #include "desktop/host/host.h"
 #include "desktop/host/page_files.h"
 #include "desktop/host/startup.h"
@@ -137,8 +138,8 @@ int run_desk(unsigned timeout) {
       G_PRIORITY_LOW,
       +[](gpointer data) -> gboolean {
         auto* host = static_cast<host::Host*>(data);
-        if (!host->window()) return G_SOURCE_CONTINUE;
-        watch(GTK_WIDGET(host->window()));
+        if (!tarnix::host::gtk::main_window(*host)) return G_SOURCE_CONTINUE;
+        watch(GTK_WIDGET(tarnix::host::gtk::main_window(*host)));
         return G_SOURCE_REMOVE;
       },
       desk.get(), nullptr);

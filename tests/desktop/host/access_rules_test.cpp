@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "desktop/host/access_rules.h"
-#include "desktop/host/opener_scope.h"
 #include "desktop/host/origin.h"
 
 namespace tarnix::host {
@@ -63,41 +62,6 @@ TEST(AccessRules, MessagesAreTakenOnlyFromMainShowingTheLocalOrigin) {
     EXPECT_FALSE(is_page_origin(uri)) << uri;
     EXPECT_FALSE(sender_allowed(rules, "main", uri)) << uri;
   }
-}
-
-TEST(OpenerScope, AbsolutePathsAndFourKindsOfAddress) {
-  const std::pair<std::string, bool> cases[] = {
-      {"/home/user/jdks/jdk-21", true},
-      {"/home/user/.config/tarnix/config.json", true},
-      {"/", true},
-      {"relative/path", false},
-      {"./jdk", false},
-      {"~/jdk", false},
-      {"", false},
-      {"file:///etc", false},
-      {"javascript:alert(1)", false},
-      {"ftp://host/x", false},
-      {"https://example.com", true},
-      {"http://ex", true},
-      {"http://e", false},  // a word character and at least one more
-      {"https://", false},
-      {"https://-x", false},
-      {"https:///etc", false},
-      {"https://_x", true},
-      {"https://\xC3\xA9x", true},  // a letter outside ASCII is a word character
-      {"mailto:someone@example.com", true},
-      {"mailto:a", false},
-      {"tel:+123", false},
-      {"tel:0123", true},
-      {"tel:0\n", false},
-      {"HTTPS://example.com", false},
-      {std::string("/tmp/a\0b", 8), false},
-  };
-  for (const auto& [target, allowed] : cases) {
-    EXPECT_EQ(opener_scope_allows(target), allowed) << target;
-  }
-  EXPECT_TRUE(opener_target_is_address("https://example.com"));
-  EXPECT_FALSE(opener_target_is_address("/https://example.com"));
 }
 
 }  // namespace

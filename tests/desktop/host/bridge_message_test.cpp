@@ -1,6 +1,8 @@
 // Reading the page's request messages and writing the reply messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "desktop/host/bridge_message.h"
@@ -77,6 +79,40 @@ TEST(BridgeReply, FailuresAndBrokenBodiesBecomeErrorTexts) {
   };
   for (const auto& [reply, message] : cases) EXPECT_EQ(reply_message(reply), message) << reply.body;
   EXPECT_EQ(command_not_found_reply("no_such").body, "Command no_such not found");
+}
+
+}  // namespace
+}  // namespace tarnix::host
+
+namespace tarnix::host {
+namespace {
+
+TEST(BridgeRequestId, TakenFromTheMessagesBeginningAlone) {
+  const struct {
+    std::string text;
+    std::optional<std::uint64_t> id;
+  } cases[] = {
+      {R"({"id":7,"cmd":"list_versions","args":{}})", 7},
+      {R"({"id":0})", 0},
+      {R"({"id":999999999999999,"cmd":"x"})", 999999999999999},
+      // A message that cannot be read still has its id: its reply can find its caller.
+      {"{\"id\":12,\"cmd\":" + std::string(200, '['), 12},
+      {R"({"id":1234567890123456,"cmd":"x"})", std::nullopt},  // more digits than stay exact
+      {R"({"cmd":"x","id":7})", std::nullopt},
+      {R"({"id":-1,"cmd":"x"})", std::nullopt},
+      {R"({"id":"7","cmd":"x"})", std::nullopt},
+      {R"({"id":7.5,"cmd":"x"})", std::nullopt},
+      {R"({"id":7)", std::nullopt},
+      {R"( {"id":7,"cmd":"x"})", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leading_request_id(c.text), c.id) << c.text;
+}
+
+TEST(BridgeRequestId, TheReplyCarriesItInFront) {
+  EXPECT_EQ(reply_message({true, R"({"b":1,"a":2})"}, 7), R"({"id":7,"ok":true,"value":{"b":1,"a":2}})");
+  EXPECT_EQ(reply_message({false, "no"}, 0), R"({"id":0,"ok":false,"error":"no"})");
+  EXPECT_EQ(reply_message({true, "null"}, std::nullopt), reply_message({true, "null"}));
 }
 
 }  // namespace

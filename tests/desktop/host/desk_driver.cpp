@@ -36,6 +36,7 @@
 
 #include "desktop/commands/dispatch.h"
 #include "desktop/host/facilities.h"
+#include "desktop/host/gtk/gtk_host.h"
 #include "desktop/host/host.h"
 #include "desktop/host/startup.h"
 
@@ -103,7 +104,7 @@ json top_level_windows() {
 void print(const json& line) { std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl; }
 
 json window_facts(Host& host) {
-  GtkWindow* window = host.window();
+  GtkWindow* window = tarnix::host::gtk::main_window(host);
   gint width = 0, height = 0, x = 0, y = 0;
   gtk_window_get_size(window, &width, &height);
   if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_origin(surface, &x, &y);
@@ -111,7 +112,7 @@ json window_facts(Host& host) {
   if (GdkPixbuf* pixbuf = gtk_window_get_icon(window)) {
     icon = {{"width", gdk_pixbuf_get_width(pixbuf)}, {"height", gdk_pixbuf_get_height(pixbuf)}};
   }
-  const char* uri = webkit_web_view_get_uri(host.web_view());
+  const char* uri = webkit_web_view_get_uri(tarnix::host::gtk::main_web_view(host));
   return {{"title", gtk_window_get_title(window)},
           {"width", width},
           {"height", height},
@@ -179,7 +180,7 @@ void run_next(Driver& driver) {
     run_next(driver);
     return;
   }
-  webkit_web_view_call_async_javascript_function(driver.host->web_view(), body.c_str(),
+  webkit_web_view_call_async_javascript_function(tarnix::host::gtk::main_web_view(*driver.host), body.c_str(),
                                                  static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
                                                  script_done, &driver);
 }
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
       g_idle_add(
           [](gpointer data) -> gboolean {
             auto* load = static_cast<std::pair<Driver*, std::string>*>(data);
-            webkit_web_view_load_uri(load->first->host->web_view(), load->second.c_str());
+            webkit_web_view_load_uri(tarnix::host::gtk::main_web_view(*load->first->host), load->second.c_str());
             delete load;
             return G_SOURCE_REMOVE;
           },
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
     driver.host = &desk;
     g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, on_policy_question, &driver,
                                nullptr);
-    g_signal_connect(desk.web_view(), "load-changed", G_CALLBACK(on_load_event), &driver);
+    g_signal_connect(tarnix::host::gtk::main_web_view(desk), "load-changed", G_CALLBACK(on_load_event), &driver);
     print({{"window", window_facts(desk)}});
     run_next(driver);
   });

@@ -1,31 +1,14 @@
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include "desktop/host/facilities.h"
 #include "desktop/host/opener_scope.h"
+#include "desktop/host/page_scripts.h"
 
 namespace tarnix::host {
 namespace {
 
 using nlohmann::json;
-
-// Once the document is ready, a click on (or inside) a link to an address
-// that opens in a new window goes to the opener instead of the web view.
-constexpr const char* kLinkScript = R"JS((function () {
-  'use strict';
-  function onClick(event) {
-    var node = event.target;
-    while (node && !(node.tagName && node.tagName.toLowerCase() === 'a')) node = node.parentNode;
-    if (!node || !node.href || node.target !== '_blank') return;
-    var href = node.href;
-    if (!/^(https?:\/\/|mailto:|tel:)/.test(href)) return;
-    event.preventDefault();
-    window.__TARNIX__.invoke('plugin:shell|open', { path: href }).catch(function () {});
-  }
-  function install() { document.body.addEventListener('click', onClick); }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', install);
-  else install();
-})();
-)JS";
 
 struct Launch {
   Responder respond;
@@ -71,7 +54,7 @@ void open_link_command(const FacilityContext& context, const json& args, Respond
     }
   }
   GdkAppLaunchContext* launch_context =
-      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(context.window)));
+      gdk_display_get_app_launch_context(gtk_widget_get_display(static_cast<GtkWidget*>(context.window)));
   g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(launch_context), nullptr, launched,
                                           new Launch{std::move(respond), target});
   g_object_unref(launch_context);
@@ -79,6 +62,6 @@ void open_link_command(const FacilityContext& context, const json& args, Respond
 
 }  // namespace
 
-Facility shell_facility() { return {"shell", kLinkScript, {{"open", open_link_command}}}; }
+Facility shell_facility() { return {"shell", link_page_script(), {{"open", open_link_command}}}; }
 
 }  // namespace tarnix::host

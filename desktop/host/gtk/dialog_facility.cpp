@@ -1,4 +1,7 @@
+#include <gtk/gtk.h>
+
 #include "desktop/host/facilities.h"
+#include "desktop/host/page_scripts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,19 +9,6 @@ namespace tarnix::host {
 namespace {
 
 using nlohmann::json;
-
-// window.alert and window.confirm go to the facility's message and confirm
-// commands, which the page is not granted: they are refused and show nothing.
-constexpr const char* kDialogScript = R"JS((function () {
-  'use strict';
-  window.alert = function (message) {
-    window.__TARNIX__.invoke('plugin:dialog|message', { message: String(message) }).catch(function () {});
-  };
-  window.confirm = function (message) {
-    return window.__TARNIX__.invoke('plugin:dialog|confirm', { message: String(message) });
-  };
-})();
-)JS";
 
 struct Chooser {
   Responder respond;
@@ -47,8 +37,8 @@ void open_dialog_command(const FacilityContext& context, const json& args, Respo
                           ? options["title"].get<std::string>()
                           : std::string(directory ? "Select folder" : "Open file");
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), context.window, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
-      "_Select", "_Cancel");
+      title.c_str(), static_cast<GtkWindow*>(context.window),
+      directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Select", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options["defaultPath"].get<std::string>().c_str());
@@ -59,6 +49,6 @@ void open_dialog_command(const FacilityContext& context, const json& args, Respo
 
 }  // namespace
 
-Facility dialog_facility() { return {"dialog", kDialogScript, {{"open", open_dialog_command}}}; }
+Facility dialog_facility() { return {"dialog", dialog_page_script(), {{"open", open_dialog_command}}}; }
 
 }  // namespace tarnix::host

@@ -1,36 +1,13 @@
-#include "desktop/host/host.h"
-
+// The desk's window host on GTK 3 and WebKitGTK: the window `main`, its web
+// view behind the seam, and the main loop.
 #include <iostream>
 
 #include "desktop/host/bridge_script.h"
-#include "desktop/host/host_state.h"
-#include "desktop/host/origin.h"
+#include "desktop/host/gtk/gtk_host.h"
+#include "desktop/host/gtk/host_state.h"
 
 namespace tarnix::host {
 namespace {
-
-// Only pages of the local origin may be shown, in any frame; everything else
-// (other origins, file:// from a file dropped on the window, new windows) is
-// refused.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri && is_page_origin(uri)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
-    default: return FALSE;
-  }
-}
-
-GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& state = *static_cast<Host::State*>(data);
@@ -42,16 +19,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_window_destroyed(GtkWidget*, gpointer data) {
   auto& state = *static_cast<Host::State*>(data);
   state.window = nullptr;
-  state.web_view = nullptr;
+  state.page->detach();
+  state.view.reset();
   gtk_main_quit();
-}
-
-void add_page_script(WebKitUserContentManager* manager, const std::string& source) {
-  static const char* const kAllow[] = {"tarnix://localhost/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllow, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
 }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
@@ -67,22 +37,8 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 }
 
 void create_window(Host::State& state, const WindowConfig& config) {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  std::string channel(kBridgeChannel);
-  g_signal_connect(manager, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(on_bridge_message),
-                   &state);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr)) {
-    g_object_unref(manager);
-    throw HostError("the bridge's message handler could not be registered");
-  }
-  add_page_script(manager, bridge_script());
-  for (const Facility& facility : state.facilities) {
-    if (!facility.page_script.empty()) add_page_script(manager, facility.page_script);
-  }
-
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context, "user-content-manager", manager, nullptr));
-  g_object_unref(manager);
+  auto web_view = std::make_unique<gtk::WebKitView>(state.web_context, *state.page);
+  GtkWidget* view = GTK_WIDGET(web_view->widget());
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -94,8 +50,6 @@ void create_window(Host::State& state, const WindowConfig& config) {
   // without a GPU, such as Xvfb or a remote session), while the CPU path
   // draws the same look, backdrop blur included, as fast as a bare page.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
-  g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -127,13 +81,11 @@ void create_window(Host::State& state, const WindowConfig& config) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), &state);
 
   state.window = window;
-  state.web_view = WEBKIT_WEB_VIEW(view);
-  state.window_label = config.label;
+  state.view = std::move(web_view);
 
   if (config.fullscreen) gtk_window_fullscreen(win);
   if (config.maximized) gtk_window_maximize(win);
-  std::string url = std::string(kPageOrigin) + "/" + config.url;
-  webkit_web_view_load_uri(state.web_view, url.c_str());
+  state.page->attach(*state.view, config, bridge_script(), window);
   if (config.visible) {
     gtk_widget_show_all(window);
     if (config.focus) gtk_window_present(win);
@@ -158,42 +110,16 @@ gboolean create_windows_when_running(gpointer data) {
 
 }  // namespace
 
-HostBuilder HostBuilder::defaults() {
-  HostBuilder builder;
-  builder.handler_ = [](const CommandRequest&) -> std::optional<CommandReply> { return std::nullopt; };
-  return builder;
-}
-
-HostBuilder& HostBuilder::facility(Facility facility) {
-  facilities_.push_back(std::move(facility));
-  return *this;
-}
-
-HostBuilder& HostBuilder::command_handler(CommandHandler handler) {
-  handler_ = std::move(handler);
-  return *this;
-}
-
-HostBuilder& HostBuilder::on_page_loaded(std::function<void(Host&)> hook) {
-  page_loaded_ = std::move(hook);
-  return *this;
-}
-
 std::unique_ptr<Host> HostBuilder::build(AppContext context) {
   if (!gtk_init_check(nullptr, nullptr)) throw HostError("the display could not be opened");
   auto state = std::make_unique<Host::State>();
   state->context = std::move(context);
-  state->facilities = facilities_;
-  state->handler = handler_;
   state->page_loaded = page_loaded_;
+  state->page = std::make_unique<PageHost>(state->context, *this);
   g_set_application_name(state->context.identity.product_name.c_str());
 
   state->web_context = webkit_web_context_new();
-  std::string scheme(kPageScheme);
-  webkit_web_context_register_uri_scheme(state->web_context, scheme.c_str(), serve_page_request, state.get(), nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(state->web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  gtk::register_page_origin(state->web_context, *state->page);
 
   std::unique_ptr<Host> host(new Host(std::move(state)));
   host->state_->self = host.get();
@@ -202,9 +128,13 @@ std::unique_ptr<Host> HostBuilder::build(AppContext context) {
 
 Host::Host(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+std::unique_ptr<Host> Host::from_state(std::unique_ptr<State> state) {
+  return std::unique_ptr<Host>(new Host(std::move(state)));
+}
+
 Host::~Host() {
-  if (state_->request_source) g_source_remove(state_->request_source);
   if (state_->window) gtk_widget_destroy(state_->window);
+  state_->view.reset();
   if (state_->web_context) g_object_unref(state_->web_context);
 }
 
@@ -223,8 +153,14 @@ void Host::quit(int status) {
   }
 }
 
-GtkWindow* Host::window() const { return state_->window ? GTK_WINDOW(state_->window) : nullptr; }
-WebKitWebView* Host::web_view() const { return state_->web_view; }
 const AppContext& Host::context() const { return state_->context; }
+
+GtkWindow* gtk::main_window(const Host& host) {
+  return host.state().window ? GTK_WINDOW(host.state().window) : nullptr;
+}
+
+WebKitWebView* gtk::main_web_view(const Host& host) {
+  return host.state().view ? host.state().view->widget() : nullptr;
+}
 
 }  // namespace tarnix::host
