@@ -8,7 +8,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libbrotli-dev brotli unicode-data
-  g++-mingw-w64-x86-64 wine64
+  g++-mingw-w64-x86-64 wine64 icoutils
   openjdk-17-jdk-headless
   libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth imagemagick
   chromium clang libclang-rt-14-dev clang-format lld hyperfine time tmux stress-ng strace valgrind
@@ -26,4 +26,19 @@ clean=(); for p in "${missing[@]}"; do [ -n "$p" ] && clean+=("$p"); done
 if [ "${#clean[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${clean[@]}"
+fi
+
+# The WebView2 SDK for the Windows desk: a NuGet package, restored by the
+# restore-only project into a folder outside the sources (cmake/webview2.cmake
+# looks for it there). Without dotnet the Windows desk is left out.
+if command -v dotnet >/dev/null; then
+  packages=${TARNIX_WEBVIEW2_PACKAGES:-$HOME/.cache/tarnix/nuget}
+  project=$(cd "$(dirname "$0")/.." && pwd)/cmake/webview2/webview2.csproj
+  version=$(sed -n 's/.*Include="Microsoft.Web.WebView2" Version="\[\([0-9.]*\)\]".*/\1/p' "$project")
+  if [ ! -f "$packages/microsoft.web.webview2/$version/build/native/include/WebView2.h" ]; then
+    DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore "$project" --packages "$packages" \
+      -p:MSBuildProjectExtensionsPath="$packages/.restore/" --verbosity quiet
+  fi
+else
+  echo "setup: dotnet is not installed; the Windows desk (WebView2 SDK) is left out"
 fi
