@@ -2,6 +2,7 @@
 #include "core/java/manage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,40 @@ Result<std::optional<std::string>> read_current_alias() {
   return std::move(config->current);
 }
 
+namespace {
+
+// A code unit that a terminal acts on, or that reorders or hides the text
+// around it: the C0 and C1 controls, DEL, and the bidirectional and other
+// invisible format controls.
+bool is_control_or_format(char16_t u) {
+  if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
+  switch (u) {
+    case 0x00AD:  // soft hyphen
+    case 0x061C:  // Arabic letter mark
+    case 0x180E:  // Mongolian vowel separator
+    case 0xFEFF:  // zero-width no-break space
+      return true;
+    default: break;
+  }
+  return (u >= 0x200B && u <= 0x200F)      // zero-width characters, left-to-right and right-to-left marks
+         || (u >= 0x2028 && u <= 0x202E)   // line and paragraph separators, embeddings and overrides
+         || (u >= 0x2060 && u <= 0x206F)   // word joiner, invisible operators, isolates
+         || (u >= 0xFFF9 && u <= 0xFFFB);  // interlinear annotation
+}
+
+}  // namespace
+
 Result<void> check_new_alias(std::string_view alias) {
-  if (!text::trim(alias).empty()) return {};
-  return unexpected(CoreError::other("Alias must not be empty or only white space"));
+  if (text::trim(alias).empty()) return unexpected(CoreError::other("Alias must not be empty or only white space"));
+  for (char16_t u : text::utf8_to_utf16_lossy(alias)) {
+    if (!is_control_or_format(u)) continue;
+    char code[8];
+    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(u));
+    return unexpected(CoreError::other(std::string("Alias must not contain control or invisible formatting characters "
+                                                   "(it holds U+") +
+                                       code + ")"));
+  }
+  return {};
 }
 
 Result<void> add_alias(const std::string& alias, const std::string& path) {

@@ -39,7 +39,10 @@ struct ImportCandidate {
 Result<std::vector<ConfiguredJdk>> list_configured();
 Result<std::optional<std::string>> read_current_alias();
 
-// Refuses an alias that is empty or only white space.
+// Refuses an alias that is empty or only white space, or that holds a
+// control character or an invisible formatting character (a terminal escape,
+// NUL, a bidirectional override such as U+202E): aliases are printed as they
+// are by every listing.
 Result<void> check_new_alias(std::string_view alias);
 // Checks the alias and the folder, and stores the folder's full path with
 // what inspection finds.

@@ -172,6 +172,8 @@ TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
   } cases[] = {
       {"", "C:\\jdks\\jdk17", "", "Error: Alias must not be empty or only white space\n"},
       {" \t", "C:\\jdks\\jdk17", "", "Error: Alias must not be empty or only white space\n"},
+      {"\x1b[31m", "C:\\jdks\\jdk17", "",
+       "Error: Alias must not contain control or invisible formatting characters (it holds U+001B)\n"},
       {"odd", "C:\\odd;name\\jdk", "Validating path... ",
        "Error: Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk\n"},
       {"pct", "C:\\p%PATH%x", "Validating path... ",

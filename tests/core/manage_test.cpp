@@ -136,6 +136,47 @@ TEST_F(ManageTest, AddStoresTheFullPathOfARelativeFolder) {
   }
 }
 
+// The rule for a new alias: not blank, and nothing that a terminal acts on or
+// that hides or reorders the text when the alias is printed.
+TEST(NewAlias, RefusesBlankAliasesAndControlAndFormatCharacters) {
+  struct Case {
+    std::string alias;
+    std::optional<std::string> refusal;
+  };
+  const std::string blank = "Alias must not be empty or only white space";
+  const Case cases[] = {
+      {"java21", std::nullopt},
+      {"my jdk", std::nullopt},
+      {"--help", std::nullopt},
+      {"J\xC3\xA4va-\xE6\x97\xA5\xE6\x9C\xAC", std::nullopt},  // letters of any script
+      {"java\xF0\x9F\x98\x80", std::nullopt},                  // outside the BMP
+      {"", blank},
+      {" \t\xE3\x80\x80", blank},
+      {std::string("a\0b", 3), "Alias must not contain control or invisible formatting characters (it holds U+0000)"},
+      {"\x1b[31mred", "Alias must not contain control or invisible formatting characters (it holds U+001B)"},
+      {"bell\x07", "Alias must not contain control or invisible formatting characters (it holds U+0007)"},
+      {"line\nbreak", "Alias must not contain control or invisible formatting characters (it holds U+000A)"},
+      {"tab\tbed", "Alias must not contain control or invisible formatting characters (it holds U+0009)"},
+      {"del\x7f", "Alias must not contain control or invisible formatting characters (it holds U+007F)"},
+      {"csi\xC2\x9B"
+       "31m",
+       "Alias must not contain control or invisible formatting characters (it holds U+009B)"},
+      {"abc\xE2\x80\xAEgpj.exe",
+       "Alias must not contain control or invisible formatting characters (it holds U+202E)"},  // right-to-left
+                                                                                                // override
+      {"iso\xE2\x81\xA6late", "Alias must not contain control or invisible formatting characters (it holds U+2066)"},
+      {"zero\xE2\x80\x8Bwidth", "Alias must not contain control or invisible formatting characters (it holds U+200B)"},
+      {"\xEF\xBB\xBF"
+       "bom",
+       "Alias must not contain control or invisible formatting characters (it holds U+FEFF)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alias);
+    auto checked = check_new_alias(c.alias);
+    EXPECT_EQ(checked ? std::nullopt : std::optional(error_message(checked.error())), c.refusal);
+  }
+}
+
 TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
@@ -152,6 +193,8 @@ TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
       {" \t\xE3\x80\x80", "C:\\jdk17", "Alias must not be empty or only white space"},
       // Refused before the folder is looked at.
       {"", "C:\\nowhere", "Alias must not be empty or only white space"},
+      {"\x1b]0;x\x07", "C:\\jdk17",
+       "Alias must not contain control or invisible formatting characters (it holds U+001B)"},
       {"odd", "C:\\odd;name\\jdk\\",
        "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\odd;name\\jdk"},
       {"pct", "C:\\jdks\\p%PATH%x",
@@ -191,6 +234,9 @@ TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
             "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
             "C:\\Java\\p%PATH%x");
   EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()), "Alias must not be empty or only white space");
+  // A suggestion made from a version that a release file gave.
+  EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "java\x1b[2J").error()),
+            "Alias must not contain control or invisible formatting characters (it holds U+001B)");
   EXPECT_EQ(adder->add("C:\\Zulu\\zulu-21", "java").value(), "java");
 
   const Config config = loaded();

@@ -84,6 +84,8 @@ TEST_F(BodiesTest, AddsStoreFullPathsAndRefuseWhatCannotBeSwitchedTo) {
             "[]");
   EXPECT_EQ(err("add_jdk", add("", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
   EXPECT_EQ(err("add_jdk", add("  ", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
+  EXPECT_EQ(err("add_jdk", add("x\xE2\x80\xAE", "C:\\Java\\jdk-17")),
+            "Alias must not contain control or invisible formatting characters (it holds U+202E)");
   EXPECT_EQ(json::parse(ok("list_versions")).size(), 3u);
 }
 
