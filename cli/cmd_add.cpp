@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/shell_snippet.h"
 #include "core/java/config_store.h"
 #include "core/java/folder_path.h"
 #include "core/java/inspect.h"
@@ -25,7 +26,7 @@ CommandResult run_add(const cmd::Add& c, Printer& out) {
   out << "\n";
   out << green(std::string(icon::kCheck)).bolded() << " Added alias '" << cyan(c.alias) << "' \u2192 " << dimmed(c.path)
       << "\n";
-  out << "Run " << cyan("'tarnix use " + c.alias + "'") << " to activate it.\n";
+  out << "Run " << cyan("'tarnix use " + hint_argument(c.alias) + "'") << " to activate it.\n";
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/shell_snippet.h"
 #include "core/java/environment.h"
 
 namespace tarnix::cli {
@@ -28,7 +29,8 @@ CommandResult run_use(const cmd::Use& c, Printer& out) {
   }
   out << yellow(std::string(icon::kWarning)) << " Open a " << bold("new")
       << " terminal for the changes to take effect in shells.\n";
-  out << "  Or run " << cyan("'tarnix export-shell " + c.alias + "'") << " to apply in the current session.\n";
+  out << "  Or run " << cyan("'tarnix export-shell " + hint_argument(c.alias) + "'")
+      << " to apply in the current session.\n";
   return {};
 }
 

@@ -28,6 +28,14 @@ bool cmd_cannot_print(std::string_view s);
 // caret. The text holds no '%' (see cmd_cannot_print).
 std::string cmd_escaped(std::string_view s);
 
+// An alias as it is typed after a subcommand in a hint, so that the hint works
+// when pasted into CMD, PowerShell or a POSIX shell: as it is when it holds
+// only letters, digits and "._+:/=-"; else in double quotes, a '"' written as
+// \" and the backslashes before it or at the end doubled (the Windows
+// command-line rules). One that starts with '-' follows "-- ", so that it is
+// not read as an option.
+std::string hint_argument(std::string_view alias);
+
 // The JDK home's bin folder: the path without its trailing backslashes,
 // followed by "\bin".
 std::string bin_folder(std::string_view home);

@@ -151,6 +151,25 @@ TEST_F(CliRun, AddLinesAndFailures) {
   EXPECT_NE(run({"add", "bare", "C:\\jdk\\bare"}).out.find("Done (unknown unknown)\n"), std::string::npos);
 }
 
+// The hints after add and use name the alias so that they work when pasted:
+// quoted when it holds a space, after "--" when it starts with '-'.
+TEST_F(CliRun, HintsWorkWhenPasted) {
+  fake.add_jdk("C:\\jdk\\21", kRelease21);
+  RunResult dashed = run({"add", "--", "--help", "C:\\jdk\\21"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("\nRun 'tarnix use -- --help' to activate it.\n"), std::string::npos) << dashed.out;
+  RunResult used = run({"use", "--", "--help"});
+  EXPECT_EQ(used.status, 0) << used.err;
+  EXPECT_EQ(config().current, "--help");
+
+  RunResult spaced = run({"add", "my jdk", "C:\\jdk\\21"});
+  EXPECT_NE(spaced.out.find("\nRun 'tarnix use \"my jdk\"' to activate it.\n"), std::string::npos) << spaced.out;
+  RunResult switched = run({"use", "my jdk"});
+  EXPECT_NE(switched.out.find("  Or run 'tarnix export-shell \"my jdk\"' to apply in the current session.\n"),
+            std::string::npos)
+      << switched.out;
+}
+
 TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
   fake.add_jdk("C:\\jdks\\jdk17", kRelease21);
   fake.add_jdk("C:\\odd;name\\jdk", kRelease21);
