@@ -21,9 +21,10 @@ CommandResult run_export_shell(const cmd::ExportShell& c, Printer& out) {
     return unexpected("The path of alias '" + c.alias +
                       "' contains control characters; refusing to print shell commands for it.");
   }
-  if (*shell == Shell::Cmd && cmd_cannot_print(home)) {
-    return unexpected("The path of alias '" + c.alias +
-                      "' contains '%', which CMD would expand; refusing to print CMD commands for it.");
+  if (const auto bad = *shell == Shell::Cmd ? cmd_unprintable(home) : std::nullopt) {
+    return unexpected("The path of alias '" + c.alias + "' contains '" + *bad + "', which " +
+                      (*bad == '%' ? "CMD would expand" : "would end CMD's quoted assignment") +
+                      "; refusing to print CMD commands for it.");
   }
   out << export_snippet(*shell, home);
   return {};

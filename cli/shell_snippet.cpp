@@ -44,24 +44,10 @@ std::string powershell_single_quoted_body(std::string_view s) {
   return out;
 }
 
-bool cmd_cannot_print(std::string_view s) { return s.find('%') != std::string_view::npos; }
-
-std::string cmd_escaped(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '^':
-      case '&':
-      case '|':
-      case '<':
-      case '>':
-      case '"': out += '^'; break;
-      default: break;
-    }
-    out += c;
-  }
-  return out;
+std::optional<char> cmd_unprintable(std::string_view s) {
+  const std::size_t at = s.find_first_of("%\"");
+  if (at == std::string_view::npos) return std::nullopt;
+  return s[at];
 }
 
 std::string hint_argument(std::string_view alias) {
@@ -103,8 +89,8 @@ std::string export_snippet(Shell shell, std::string_view home) {
     out += "$env:PATH = '" + powershell_single_quoted_body(bin) + ";' + $env:PATH\n";
   } else {
     out += ":: Run these commands in your current CMD session:\n";
-    out += "SET JAVA_HOME=" + cmd_escaped(home) + "\n";
-    out += "SET PATH=" + cmd_escaped(bin) + ";%PATH%\n";
+    out += "SET \"JAVA_HOME=" + std::string(home) + "\"\n";
+    out += "SET \"PATH=" + bin + ";%PATH%\"\n";
   }
   return out;
 }

@@ -19,14 +19,12 @@ bool has_control_characters(std::string_view utf8);
 // quote, typographic ones included, doubled.
 std::string powershell_single_quoted_body(std::string_view s);
 
-// True when CMD would expand part of the text whatever is done to it: a '%'
-// can be protected by a caret on an interactive command line, but in a batch
-// file only by doubling, and no one form is taken literally by both.
-bool cmd_cannot_print(std::string_view s);
-
-// The text escaped for a CMD command line: ^ & | < > and " each preceded by a
-// caret. The text holds no '%' (see cmd_cannot_print).
-std::string cmd_escaped(std::string_view s);
+// The character that keeps the text out of a CMD snippet, or none. A '%'
+// would be expanded whatever is done to it (a caret protects it on an
+// interactive command line, but in a batch file only doubling does, and no
+// one form is taken literally by both); a '"' would end the quoted
+// assignment, and what follows it would run as a command.
+std::optional<char> cmd_unprintable(std::string_view s);
 
 // An alias as it is typed after a subcommand in a hint, so that the hint works
 // when pasted into CMD, PowerShell or a POSIX shell: as it is when it holds
@@ -41,7 +39,9 @@ std::string hint_argument(std::string_view alias);
 std::string bin_folder(std::string_view home);
 
 // The whole snippet (three lines) for a JDK home without control characters
-// and, for CMD, without a '%'.
+// and, for CMD, without what cmd_unprintable finds. CMD's assignments are
+// quoted whole (SET "NAME=value"), so that neither the home nor the PATH that
+// CMD expands in the line can end it: a "&" in either stays text.
 std::string export_snippet(Shell shell, std::string_view home);
 
 }  // namespace tarnix::cli

@@ -449,6 +449,7 @@ TEST_F(CliRun, ExportShell) {
   c.versions["evil"] = {"C:\\jdk\\21\r\ncalc.exe", "21", "V"};
   c.versions["quote"] = {"C:\\Users\\O'Brien\\jdk", "21", "V"};
   c.versions["percent"] = {"C:\\h\\100%\\jdk", "21", "V"};
+  c.versions["dquote"] = {"C:\\a\"&calc&\"", "21", "V"};
   configure(c);
   fake.env["CLICOLOR_FORCE"] = "1";  // the snippet is never styled
 
@@ -461,8 +462,8 @@ TEST_F(CliRun, ExportShell) {
   }
   EXPECT_EQ(run({"export-shell", "edited", "--shell", "CMD"}).out,
             ":: Run these commands in your current CMD session:\n"
-            "SET JAVA_HOME=C:\\jdk\\21\\\\\n"
-            "SET PATH=C:\\jdk\\21\\bin;%PATH%\n");
+            "SET \"JAVA_HOME=C:\\jdk\\21\\\\\"\n"
+            "SET \"PATH=C:\\jdk\\21\\bin;%PATH%\"\n");
   EXPECT_EQ(run({"export-shell", "quote"}).out.find("$env:JAVA_HOME = 'C:\\Users\\O''Brien\\jdk'\n"), 57u);
   // PowerShell takes a '%' literally inside single quotes.
   EXPECT_EQ(run({"export-shell", "percent", "--shell", "ps"}).out.find("$env:JAVA_HOME = 'C:\\h\\100%\\jdk'\n"), 57u);
@@ -484,6 +485,10 @@ TEST_F(CliRun, ExportShell) {
            {{"export-shell", "percent", "--shell", "bat"},
             "Error: The path of alias 'percent' contains '%', which CMD would expand; refusing to print CMD commands "
             "for it.\n"},
+           {{"export-shell", "dquote", "--shell", "cmd"},
+            "Error: The path of alias 'dquote' contains '\"', which would end CMD's quoted assignment; refusing to "
+            "print "
+            "CMD commands for it.\n"},
        }) {
     RunResult r = run(k.argv);
     EXPECT_EQ(r.status, 1);

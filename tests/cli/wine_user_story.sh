@@ -71,7 +71,19 @@ has "Diagnostics Report"; has "Summary: "
 
 run export-shell java21 --shell cmd
 [ $status = 0 ] || fail "status $status"
-has 'SET JAVA_HOME=C:\Program Files\Java\jdk-21'; has 'SET PATH=C:\Program Files\Java\jdk-21\bin;%PATH%'
+has 'SET "JAVA_HOME=C:\Program Files\Java\jdk-21"'; has 'SET "PATH=C:\Program Files\Java\jdk-21\bin;%PATH%"'
+# The snippet run by CMD in a session whose PATH has an entry with '&': the
+# entry stays whole and nothing of it runs as a command.
+step="the CMD snippet run by cmd"
+{
+  printf '@echo off\r\nset "PATH=C:\\R&D\\bin;C:\\windows\\system32"\r\nset "JAVA_HOME=C:\\old"\r\n'
+  sed 's/\r*$/\r/' "$WINEPREFIX/out"
+  printf 'echo "PATH=[%%PATH%%]"\r\necho "JAVA_HOME=[%%JAVA_HOME%%]"\r\n'
+} >"$WINEPREFIX/snippet.bat"
+"$wine" cmd /c snippet.bat </dev/null >"$WINEPREFIX/out" 2>&1 || fail "cmd failed"
+has '"PATH=[C:\Program Files\Java\jdk-21\bin;C:\R&D\bin;C:\windows\system32]"'
+has '"JAVA_HOME=[C:\Program Files\Java\jdk-21]"'
+! grep -qi "recognize" "$WINEPREFIX/out" || fail "part of PATH ran as a command"
 
 input=$WINEPREFIX/answer; printf 'n\n' >"$input"
 run remove java21
