@@ -42,3 +42,15 @@ if command -v dotnet >/dev/null; then
 else
   echo "setup: dotnet is not installed; the Windows desk (WebView2 SDK) is left out"
 fi
+
+# Brotli's C sources for the Windows build's decoder (cmake/brotli.cmake):
+# an npm package that carries them, installed as locked, with its install
+# scripts off, so nothing of it is built or run.
+# Installed again only when the lockfile has changed since the last install.
+(
+  cd "$(dirname "$0")/../third_party/brotli"
+  if ! cmp -s package-lock.json node_modules/.tarnix-installed-lock.json; then
+    npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    cp package-lock.json node_modules/.tarnix-installed-lock.json
+  fi
+)
