@@ -56,7 +56,6 @@ function(tarnix_embed_page target)
     COMMENT "Compressing the page files of ${ARG_DIR}"
     VERBATIM)
   add_library(${target} STATIC ${out})
-  tarnix_export_sources(${target} PRIVATE desktop/host/page_files.h)
 endfunction()
 
 function(tarnix_embed_bytes out_var)

@@ -34,6 +34,11 @@ cmake --build --preset linux -j "$jobs"
 echo "== linux: tests"
 if ctest --preset linux -j "$jobs" --timeout 300; then summary+=("linux: passed"); else summary+=("linux: FAILED"); status=1; fi
 
+echo "== fuzz: the desk's fuzz targets (clang, libFuzzer), each run briefly"
+cmake --preset fuzz -DTARNIX_WERROR=ON >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+if ctest --preset fuzz -j "$jobs"; then summary+=("fuzz: passed"); else summary+=("fuzz: FAILED"); status=1; fi
+
 echo "== linux release: the console program as scripts/run.sh builds it (static, laid out by cli/link_order.txt)"
 cmake --preset linux-release -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset linux-release -j "$jobs" --target tarnix
