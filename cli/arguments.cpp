@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 
-#include "core/text.h"
+#include "core/text/utf.h"
 
 namespace tarnix::cli {
 std::vector<Arg> arguments_from_utf16(const std::vector<std::u16string>& args) {

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 #include "core/java/environment.h"
-#include "core/text.h"
+#include "core/text/split.h"
 
 namespace tarnix::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/shell_snippet.h"
 #include "core/java/config_store.h"
-#include "core/text.h"
+#include "core/text/case.h"
 
 namespace tarnix::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 #include "core/java/manage.h"
-#include "core/text.h"
+#include "core/text/case.h"
 
 namespace tarnix::cli {
 

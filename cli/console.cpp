@@ -1,6 +1,6 @@
 #include "cli/console.h"
 
-#include "core/text.h"
+#include "core/text/utf.h"
 
 namespace tarnix::cli {
 

@@ -68,7 +68,7 @@ Expected<std::basic_string<Unit>, std::string> read_units_of_line(ReadUnit read_
   for (;;) {
     Unit unit{};
     Expected<bool, std::string> got = read_unit(unit);
-    if (!got) return unexpected(std::move(got).error());
+    if (!got) return pass_error(got);
     if (!*got) break;
     line.push_back(unit);
     if (unit == Unit('\n')) break;

@@ -38,7 +38,7 @@ class PosixConsole final : public BufferedConsole {
         return n == 1;
       }
     });
-    if (!line) return unexpected(std::move(line).error());
+    if (!line) return pass_error(line);
     return line_from_utf8(std::move(*line));
   }
 

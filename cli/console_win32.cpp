@@ -4,7 +4,7 @@
 
 #include "cli/console.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/utf.h"
 
 namespace tarnix::cli {
 namespace {
@@ -73,7 +73,7 @@ class WinConsole final : public BufferedConsole {
         c = static_cast<char16_t>(unit);
         return got == 1;
       });
-      if (!line) return unexpected(std::move(line).error());
+      if (!line) return pass_error(line);
       return line_from_utf16(*line);
     }
     auto line = read_units_of_line<char>([this](char& c) -> Expected<bool, std::string> {
@@ -85,7 +85,7 @@ class WinConsole final : public BufferedConsole {
       }
       return got == 1;
     });
-    if (!line) return unexpected(std::move(line).error());
+    if (!line) return pass_error(line);
     return line_from_utf8(std::move(*line));
   }
 

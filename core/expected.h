@@ -19,6 +19,16 @@ Unexpected<std::decay_t<E>> unexpected(E&& e) {
 }
 
 template <typename T, typename E>
+class Expected;
+
+// Passes the error of `e` up to the caller, whose result may hold another
+// value type: `if (!r) return pass_error(r);`. The error is moved out of `e`.
+template <typename T, typename E>
+Unexpected<E> pass_error(Expected<T, E>& e) {
+  return {std::move(e).error()};
+}
+
+template <typename T, typename E>
 class [[nodiscard]] Expected {
  public:
   Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}

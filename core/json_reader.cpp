@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "core/java/json_reasons.h"
-#include "core/text.h"
+#include "core/json_reasons.h"
+#include "core/text/hex.h"
+#include "core/text/utf.h"
 
 namespace tarnix::json {
 namespace {
@@ -15,27 +16,27 @@ constexpr const char* kEofObject = "EOF while parsing an object";
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // The tree of the value that starts here.
-std::string read_value(Reader& r, Value& v, int depth) {
+Status read_value(Reader& r, Value& v, int depth) {
   v.pos = r.pos();
-  if (auto err = r.value_type(v.type); !err.empty()) return err;
+  if (auto s = r.value_type(v.type); !s) return s;
   bool done = false;
   if (v.type == Value::Type::Array) {
-    if (auto err = r.begin_array(depth, done); !err.empty()) return err;
+    if (auto s = r.begin_array(depth, done); !s) return s;
     while (!done) {
-      if (auto err = read_value(r, v.elements.emplace_back(), depth + 1); !err.empty()) return err;
-      if (auto err = r.next_element(done); !err.empty()) return err;
+      if (auto s = read_value(r, v.elements.emplace_back(), depth + 1); !s) return s;
+      if (auto s = r.next_element(done); !s) return s;
     }
     return {};
   }
   if (v.type == Value::Type::Object) {
-    if (auto err = r.begin_object(depth, done); !err.empty()) return err;
+    if (auto s = r.begin_object(depth, done); !s) return s;
     v.members.reserve(3);  // the configuration's records have three members
     while (!done) {
       // Read in place, not built aside and moved in.
       Member& member = v.members.emplace_back();
-      if (auto err = r.member_name(member.name); !err.empty()) return err;
-      if (auto err = read_value(r, member.value, depth + 1); !err.empty()) return err;
-      if (auto err = r.next_member(done); !err.empty()) return err;
+      if (auto s = r.member_name(member.name); !s) return s;
+      if (auto s = read_value(r, member.value, depth + 1); !s) return s;
+      if (auto s = r.next_member(done); !s) return s;
     }
     return {};
   }
@@ -70,7 +71,7 @@ void Reader::skip_ws() {
   }
 }
 
-std::string Reader::fail(std::string_view what) const { return describe(what, pos()); }
+Unexpected<std::string> Reader::fail(std::string_view what) const { return unexpected(describe(what, pos())); }
 
 bool Reader::literal(std::string_view word) {
   if (s_.substr(i_, word.size()) != word) return false;
@@ -78,7 +79,7 @@ bool Reader::literal(std::string_view word) {
   return true;
 }
 
-std::string Reader::value_type(Value::Type& type) const {
+Status Reader::value_type(Value::Type& type) const {
   if (eof()) return fail("EOF while parsing a value");
   const char c = peek();
   switch (c) {
@@ -97,7 +98,7 @@ std::string Reader::value_type(Value::Type& type) const {
   }
 }
 
-std::string Reader::scalar(Value& v) {
+Status Reader::scalar(Value& v) {
   if (eof()) return fail("EOF while parsing a value");
   v.pos = pos();
   switch (peek()) {
@@ -125,7 +126,7 @@ std::string Reader::scalar(Value& v) {
   }
 }
 
-std::string Reader::number(std::string& out) {
+Status Reader::number(std::string& out) {
   const std::size_t start = i_;
   if (peek() == '-') advance();
   if (eof()) return fail("EOF while parsing a value");
@@ -155,23 +156,15 @@ bool Reader::hex4(std::uint32_t& out) {
   out = 0;
   for (int k = 0; k < 4; ++k) {
     if (eof()) return false;
-    const char c = peek();
-    std::uint32_t d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = static_cast<std::uint32_t>(c - 'A' + 10);
-    else
-      return false;
-    out = out * 16 + d;
+    const int d = text::hex_value(peek());
+    if (d < 0) return false;
+    out = out * 16 + static_cast<std::uint32_t>(d);
     advance();
   }
   return true;
 }
 
-std::string Reader::string(std::string& out) {
+Status Reader::string(std::string& out) {
   advance();  // opening quote
   while (true) {
     if (eof()) return fail("EOF while parsing a string");
@@ -183,11 +176,8 @@ std::string Reader::string(std::string& out) {
     if (static_cast<unsigned char>(c) < 0x20)
       return fail("control character (\\u0000-\\u001F) found while parsing a string");
     if (c != '\\') {
-      // A run of plain characters is copied at once; none of them is a
-      // line feed, so the position moves by the run's length.
-      const std::size_t end = text::json_plain_run_end(s_, i_);
-      out.append(s_, i_, end - i_);
-      i_ = end;
+      out.push_back(c);
+      ++i_;  // not a line feed
       continue;
     }
     advance();
@@ -224,7 +214,7 @@ std::string Reader::string(std::string& out) {
   }
 }
 
-std::string Reader::skip_value(int depth) {
+Status Reader::skip_value(int depth) {
   // Skipped values are rare (members the reader does not know): the tree is
   // read and dropped, so that one walk reads every value.
   Value skipped;
@@ -233,7 +223,7 @@ std::string Reader::skip_value(int depth) {
 
 // Past the opening bracket of a list or an object that `close` ends: sets
 // `done` when it is empty.
-std::string Reader::open(char close, const char* eof_text, int depth, bool& done) {
+Status Reader::open(char close, const char* eof_text, int depth, bool& done) {
   if (depth >= kMaxDepth) return fail("recursion limit exceeded");
   advance();
   skip_ws();
@@ -245,7 +235,7 @@ std::string Reader::open(char close, const char* eof_text, int depth, bool& done
 
 // After an element of a list or a member of an object: a ',' leads to the
 // next one, `close` ends them (sets `done`).
-std::string Reader::next(char close, const char* eof_text, const char* expected, bool& done) {
+Status Reader::next(char close, const char* eof_text, const char* expected, bool& done) {
   skip_ws();
   if (eof()) return fail(eof_text);
   done = peek() == close;
@@ -260,15 +250,15 @@ std::string Reader::next(char close, const char* eof_text, const char* expected,
   return {};
 }
 
-std::string Reader::begin_array(int depth, bool& done) { return open(']', kEofList, depth, done); }
-std::string Reader::begin_object(int depth, bool& done) { return open('}', kEofObject, depth, done); }
-std::string Reader::next_element(bool& done) { return next(']', kEofList, "expected `,` or `]`", done); }
-std::string Reader::next_member(bool& done) { return next('}', kEofObject, "expected `,` or `}`", done); }
+Status Reader::begin_array(int depth, bool& done) { return open(']', kEofList, depth, done); }
+Status Reader::begin_object(int depth, bool& done) { return open('}', kEofObject, depth, done); }
+Status Reader::next_element(bool& done) { return next(']', kEofList, "expected `,` or `]`", done); }
+Status Reader::next_member(bool& done) { return next('}', kEofObject, "expected `,` or `}`", done); }
 
-std::string Reader::member_name(std::string& name) {
+Status Reader::member_name(std::string& name) {
   if (eof()) return fail(kEofObject);
   if (peek() != '"') return fail("key must be a string");
-  if (auto err = string(name); !err.empty()) return err;
+  if (auto s = string(name); !s) return s;
   skip_ws();
   if (eof()) return fail(kEofObject);
   if (peek() != ':') return fail("expected `:`");
@@ -277,7 +267,7 @@ std::string Reader::member_name(std::string& name) {
   return {};
 }
 
-std::string Reader::end() {
+Status Reader::end() {
   skip_ws();
   if (!eof()) return fail("trailing characters");
   return {};
@@ -290,8 +280,8 @@ std::string describe(std::string_view message, Position pos) {
 Expected<Value, std::string> parse(std::string_view text) {
   Reader r(text);
   Value v;
-  if (auto err = read_value(r, v, 0); !err.empty()) return unexpected(err);
-  if (auto err = r.end(); !err.empty()) return unexpected(err);
+  if (auto s = read_value(r, v, 0); !s) return pass_error(s);
+  if (auto s = r.end(); !s) return pass_error(s);
   return v;
 }
 

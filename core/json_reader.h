@@ -38,14 +38,16 @@ struct Member {
 // "<description> at line L column C"
 std::string describe(std::string_view message, Position pos);
 
+// Success, or the description of the first problem ("... at line L column C").
+using Status = Expected<void, std::string>;
+
 // Parses exactly one JSON value surrounded by optional white space (space,
 // tab, line feed, carriage return). The input must already be valid UTF-8.
 Expected<Value, std::string> parse(std::string_view text);
 
 // Walks a JSON text one step at a time, for a reader that builds its own
 // records while it reads and stops at the first problem it meets. Every step
-// returns the description of that problem ("... at line L column C"), or an
-// empty text when there is none. The input must already be valid UTF-8.
+// returns its Status. The input must already be valid UTF-8.
 //
 // A value is read at a position where no white space is left: after the
 // constructor, `begin_array`, `next_element` and `member_name`.
@@ -56,35 +58,35 @@ class Reader {
 
   // Where the next character is.
   Position pos() const;
-  // `what` described at that place.
-  std::string fail(std::string_view what) const;
+  // The error `what`, described at that place.
+  Unexpected<std::string> fail(std::string_view what) const;
 
   // The type of the value that starts here; nothing is read.
-  std::string value_type(Value::Type& type) const;
+  Status value_type(Value::Type& type) const;
   // Reads the null, boolean, number or string that starts here into `v`:
   // its type, position and content.
-  std::string scalar(Value& v);
+  Status scalar(Value& v);
   // Reads the string that starts here, its escapes decoded, onto `out`.
-  std::string string(std::string& out);
+  Status string(std::string& out);
   // Reads a whole value of any type and drops it. `depth` is how many lists
   // and objects hold it.
-  std::string skip_value(int depth);
+  Status skip_value(int depth);
 
   // Past the '[' or '{' that starts here; `done` tells that it holds nothing.
   // `depth` is how many lists and objects hold it.
-  std::string begin_array(int depth, bool& done);
-  std::string begin_object(int depth, bool& done);
+  Status begin_array(int depth, bool& done);
+  Status begin_object(int depth, bool& done);
   // After an element: past the ',' before the next one, or past the closing
   // ']' (and `done` is set).
-  std::string next_element(bool& done);
+  Status next_element(bool& done);
   // Reads the name of the next member of an object and the ':' after it.
-  std::string member_name(std::string& name);
+  Status member_name(std::string& name);
   // After a member's value: past the ',' before the next member, or past the
   // closing '}' (and `done` is set).
-  std::string next_member(bool& done);
+  Status next_member(bool& done);
 
   // After the one value: only white space may follow.
-  std::string end();
+  Status end();
 
  private:
   std::string_view s_;
@@ -97,10 +99,10 @@ class Reader {
   void advance();
   void skip_ws();
   bool literal(std::string_view word);
-  std::string number(std::string& out);
+  Status number(std::string& out);
   bool hex4(std::uint32_t& out);
-  std::string open(char close, const char* eof_text, int depth, bool& done);
-  std::string next(char close, const char* eof_text, const char* expected, bool& done);
+  Status open(char close, const char* eof_text, int depth, bool& done);
+  Status next(char close, const char* eof_text, const char* expected, bool& done);
 };
 
 // How a value is named in type errors (see json_reasons.h): "unit value",

@@ -10,7 +10,7 @@
 #include "core/java/error.h"
 #include "core/java/find_on_path.h"
 #include "core/java/inspect.h"
-#include "core/text.h"
+#include "core/text/case.h"
 
 namespace tarnix {
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 namespace {

@@ -3,16 +3,18 @@
 #include <chrono>
 #include <random>
 
-#include <nlohmann/json.hpp>
-
-#include "core/java/json_reasons.h"
 #include "core/json_reader.h"
+#include "core/json_reasons.h"
+#include "core/json_writer.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/hex.h"
+#include "core/text/split.h"
+#include "core/text/utf.h"
 
 namespace tarnix {
 namespace {
 
+using json::Status;
 using json::Value;
 using Type = json::Value::Type;
 
@@ -23,26 +25,26 @@ constexpr const char* kFileName = "config.json";
 
 // The error for a value of the wrong type that starts here: a null, boolean,
 // number or string is read first, to be named with what it holds.
-std::string type_error(json::Reader& r, Type type, std::string_view expected) {
+Status type_error(json::Reader& r, Type type, std::string_view expected) {
   Value found;
   found.type = type;
   found.pos = r.pos();
   if (type != Type::Array && type != Type::Object) {
-    if (auto err = r.scalar(found); !err.empty()) return err;
+    if (auto s = r.scalar(found); !s) return s;
   }
-  return json::describe(json::invalid_type(json::describe_kind(found), expected), found.pos);
+  return unexpected(json::describe(json::invalid_type(json::describe_kind(found), expected), found.pos));
 }
 
-std::string read_text(json::Reader& r, std::string& out) {
+Status read_text(json::Reader& r, std::string& out) {
   Type type = Type::Null;
-  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (auto s = r.value_type(type); !s) return s;
   if (type != Type::String) return type_error(r, type, "a string");
   return r.string(out);
 }
 
-std::string read_optional_text(json::Reader& r, std::optional<std::string>& out) {
+Status read_optional_text(json::Reader& r, std::optional<std::string>& out) {
   Type type = Type::Null;
-  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (auto s = r.value_type(type); !s) return s;
   if (type == Type::Null) {
     Value null;
     out.reset();
@@ -56,45 +58,45 @@ std::string read_optional_text(json::Reader& r, std::optional<std::string>& out)
 // The tuple form of a struct is an array of exactly `n` elements that starts
 // at `start`. Fewer elements are an invalid length judged there; more are
 // trailing characters. First: past the '[' of one that is not empty.
-std::string tuple_begin(json::Reader& r, int depth, json::Position start, std::string_view expected) {
+Status tuple_begin(json::Reader& r, int depth, json::Position start, std::string_view expected) {
   bool done = false;
-  if (auto err = r.begin_array(depth, done); !err.empty()) return err;
-  if (done) return json::describe(json::invalid_length(0, expected), start);
+  if (auto s = r.begin_array(depth, done); !s) return s;
+  if (done) return unexpected(json::describe(json::invalid_length(0, expected), start));
   return {};
 }
 
 // After element `i` (counted from 1): past the ',' before the next one, or
 // past the ']' after the last.
-std::string tuple_next(json::Reader& r, std::size_t i, std::size_t n, json::Position start, std::string_view expected) {
+Status tuple_next(json::Reader& r, std::size_t i, std::size_t n, json::Position start, std::string_view expected) {
   bool done = false;
-  if (auto err = r.next_element(done); !err.empty()) return err;
-  if (i < n && done) return json::describe(json::invalid_length(i, expected), start);
+  if (auto s = r.next_element(done); !s) return s;
+  if (i < n && done) return unexpected(json::describe(json::invalid_length(i, expected), start));
   if (i == n && !done) return r.fail("trailing characters");
   return {};
 }
 
-std::string read_entry(json::Reader& r, int depth, JdkEntry& e) {
+Status read_entry(json::Reader& r, int depth, JdkEntry& e) {
   Type type = Type::Null;
-  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (auto s = r.value_type(type); !s) return s;
   const json::Position start = r.pos();
   bool done = false;
   if (type == Type::Array) {
     constexpr std::string_view kExpected = "struct JdkEntry with 3 elements";
-    if (auto err = tuple_begin(r, depth, start, kExpected); !err.empty()) return err;
-    if (auto err = read_text(r, e.path); !err.empty()) return err;
-    if (auto err = tuple_next(r, 1, 3, start, kExpected); !err.empty()) return err;
-    if (auto err = read_optional_text(r, e.detected_version); !err.empty()) return err;
-    if (auto err = tuple_next(r, 2, 3, start, kExpected); !err.empty()) return err;
-    if (auto err = read_optional_text(r, e.vendor); !err.empty()) return err;
+    if (auto s = tuple_begin(r, depth, start, kExpected); !s) return s;
+    if (auto s = read_text(r, e.path); !s) return s;
+    if (auto s = tuple_next(r, 1, 3, start, kExpected); !s) return s;
+    if (auto s = read_optional_text(r, e.detected_version); !s) return s;
+    if (auto s = tuple_next(r, 2, 3, start, kExpected); !s) return s;
+    if (auto s = read_optional_text(r, e.vendor); !s) return s;
     return tuple_next(r, 3, 3, start, kExpected);
   }
   if (type != Type::Object) return type_error(r, type, "struct JdkEntry");
-  if (auto err = r.begin_object(depth, done); !err.empty()) return err;
+  if (auto s = r.begin_object(depth, done); !s) return s;
   bool seen_path = false, seen_ver = false, seen_vendor = false;
   std::string name;
   while (!done) {
     name.clear();
-    if (auto err = r.member_name(name); !err.empty()) return err;
+    if (auto s = r.member_name(name); !s) return s;
     bool* seen = nullptr;
     if (name == "path")
       seen = &seen_path;
@@ -103,91 +105,91 @@ std::string read_entry(json::Reader& r, int depth, JdkEntry& e) {
     else if (name == "vendor")
       seen = &seen_vendor;
     if (!seen) {
-      if (auto err = r.skip_value(depth + 1); !err.empty()) return err;
+      if (auto s = r.skip_value(depth + 1); !s) return s;
     } else {
-      if (*seen) return json::describe(json::duplicate_field(name), r.pos());
+      if (*seen) return unexpected(json::describe(json::duplicate_field(name), r.pos()));
       *seen = true;
-      std::string err = seen == &seen_path  ? read_text(r, e.path)
-                        : seen == &seen_ver ? read_optional_text(r, e.detected_version)
-                                            : read_optional_text(r, e.vendor);
-      if (!err.empty()) return err;
+      Status read = seen == &seen_path  ? read_text(r, e.path)
+                    : seen == &seen_ver ? read_optional_text(r, e.detected_version)
+                                        : read_optional_text(r, e.vendor);
+      if (!read) return read;
     }
-    if (auto err = r.next_member(done); !err.empty()) return err;
+    if (auto s = r.next_member(done); !s) return s;
   }
-  if (!seen_path) return json::describe(json::missing_field("path"), start);
+  if (!seen_path) return unexpected(json::describe(json::missing_field("path"), start));
   return {};
 }
 
-std::string read_versions(json::Reader& r, int depth, std::unordered_map<std::string, JdkEntry>& out) {
+Status read_versions(json::Reader& r, int depth, std::unordered_map<std::string, JdkEntry>& out) {
   Type type = Type::Null;
-  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (auto s = r.value_type(type); !s) return s;
   if (type != Type::Object) return type_error(r, type, "a map");
   bool done = false;
-  if (auto err = r.begin_object(depth, done); !err.empty()) return err;
+  if (auto s = r.begin_object(depth, done); !s) return s;
   while (!done) {
     std::string alias;
-    if (auto err = r.member_name(alias); !err.empty()) return err;
+    if (auto s = r.member_name(alias); !s) return s;
     JdkEntry e;
-    if (auto err = read_entry(r, depth + 1, e); !err.empty()) return err;
+    if (auto s = read_entry(r, depth + 1, e); !s) return s;
     out.insert_or_assign(std::move(alias), std::move(e));  // a later member of the same alias replaces the earlier
-    if (auto err = r.next_member(done); !err.empty()) return err;
+    if (auto s = r.next_member(done); !s) return s;
   }
   return {};
 }
 
-std::string read_config(json::Reader& r, Config& c) {
+Status read_config(json::Reader& r, Config& c) {
   Type type = Type::Null;
-  if (auto err = r.value_type(type); !err.empty()) return err;
+  if (auto s = r.value_type(type); !s) return s;
   const json::Position start = r.pos();
   bool done = false;
   if (type == Type::Array) {
     constexpr std::string_view kExpected = "struct Config with 2 elements";
-    if (auto err = tuple_begin(r, 0, start, kExpected); !err.empty()) return err;
-    if (auto err = read_optional_text(r, c.current); !err.empty()) return err;
-    if (auto err = tuple_next(r, 1, 2, start, kExpected); !err.empty()) return err;
-    if (auto err = read_versions(r, 1, c.versions); !err.empty()) return err;
+    if (auto s = tuple_begin(r, 0, start, kExpected); !s) return s;
+    if (auto s = read_optional_text(r, c.current); !s) return s;
+    if (auto s = tuple_next(r, 1, 2, start, kExpected); !s) return s;
+    if (auto s = read_versions(r, 1, c.versions); !s) return s;
     return tuple_next(r, 2, 2, start, kExpected);
   }
   if (type != Type::Object) return type_error(r, type, "struct Config");
-  if (auto err = r.begin_object(0, done); !err.empty()) return err;
+  if (auto s = r.begin_object(0, done); !s) return s;
   bool seen_current = false, seen_versions = false;
   std::string name;
   while (!done) {
     name.clear();
-    if (auto err = r.member_name(name); !err.empty()) return err;
+    if (auto s = r.member_name(name); !s) return s;
     const bool current = name == "current";
     if (current || name == "versions") {
       bool& seen = current ? seen_current : seen_versions;
-      if (seen) return json::describe(json::duplicate_field(name), r.pos());
+      if (seen) return unexpected(json::describe(json::duplicate_field(name), r.pos()));
       seen = true;
-      std::string err = current ? read_optional_text(r, c.current) : read_versions(r, 1, c.versions);
-      if (!err.empty()) return err;
-    } else if (auto err = r.skip_value(1); !err.empty()) {
-      return err;
+      Status read = current ? read_optional_text(r, c.current) : read_versions(r, 1, c.versions);
+      if (!read) return read;
+    } else if (auto s = r.skip_value(1); !s) {
+      return s;
     }
-    if (auto err = r.next_member(done); !err.empty()) return err;
+    if (auto s = r.next_member(done); !s) return s;
   }
-  if (!seen_versions) return json::describe(json::missing_field("versions"), start);
+  if (!seen_versions) return unexpected(json::describe(json::missing_field("versions"), start));
   return {};
 }
 
 // --- The written form ---
 
-// Appends `s` as a JSON string; a text that is not UTF-8 is refused as the
-// JSON library refuses it.
-void append_string(std::string& out, std::string_view s) {
-  if (!text::is_valid_utf8(s)) {
-    // Not text: the JSON library refuses it and describes why.
-    (void)nlohmann::json(std::string(s)).dump();
+// Appends `s` as a JSON string; a text that is not UTF-8 is refused.
+Status append_string(std::string& out, std::string_view s) {
+  if (const std::size_t at = text::first_invalid_utf8(s); at != std::string_view::npos) {
+    const auto byte = static_cast<unsigned char>(s[at]);
+    return unexpected("invalid UTF-8 byte at index " + std::to_string(at) + ": 0x" + text::hex_digit(byte >> 4) +
+                      text::hex_digit(byte));
   }
-  text::append_json_string(out, s);
+  json::append_string(out, s);
+  return {};
 }
 
-void append_optional(std::string& out, const std::optional<std::string>& s) {
-  if (s)
-    append_string(out, *s);
-  else
-    out += "null";
+Status append_optional(std::string& out, const std::optional<std::string>& s) {
+  if (s) return append_string(out, *s);
+  out += "null";
+  return {};
 }
 
 // --- Keeping the user's bytes ---
@@ -245,10 +247,9 @@ constexpr auto kLeftoverAge = std::chrono::minutes(5);
 // saving at once never write into the same file: config.json.<hex>.tmp.
 std::string temp_name(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
-  static const char* hex = "0123456789abcdef";
   std::string suffix;
   std::uint64_t r = rng();
-  for (std::size_t i = 0; i < kTempHexDigits; ++i, r >>= 4) suffix.push_back(hex[r & 0xF]);
+  for (std::size_t i = 0; i < kTempHexDigits; ++i, r >>= 4) suffix.push_back(text::hex_digit(static_cast<unsigned>(r)));
   return path + "." + suffix + std::string(kTempSuffix);
 }
 
@@ -282,15 +283,12 @@ void remove_leftovers(platform::Platform& p, const std::string& dir) {
 Result<void> save(platform::Platform& p, const std::string& path, const Config& config,
                   std::optional<std::string> backup) {
   auto dir = config_dir();
-  if (!dir) return unexpected(std::move(dir).error());
+  if (!dir) return pass_error(dir);
   if (auto made = p.create_directories(*dir); !made)
     return unexpected(CoreError::config("Cannot create config dir: " + made.error().description));
-  std::string text;
-  try {
-    text = serialize_config(config);
-  } catch (const std::exception& e) {
-    return unexpected(CoreError::config(std::string("Cannot serialize config: ") + e.what()));
-  }
+  auto serialized = serialize_config(config);
+  if (!serialized) return unexpected(CoreError::config("Cannot serialize config: " + serialized.error()));
+  const std::string& text = *serialized;
   // A file that did not parse is moved aside before it is replaced, so the
   // user's bytes stay recoverable; no earlier backup is ever replaced.
   if (backup && p.metadata(path)) {
@@ -320,12 +318,12 @@ Expected<Config, std::string> parse_config(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   json::Reader r(text);
   Config config;
-  if (auto err = read_config(r, config); !err.empty()) return unexpected(err);
-  if (auto err = r.end(); !err.empty()) return unexpected(err);
+  if (auto s = read_config(r, config); !s) return pass_error(s);
+  if (auto s = r.end(); !s) return pass_error(s);
   return config;
 }
 
-std::string serialize_config(const Config& config) {
+Expected<std::string, std::string> serialize_config(const Config& config) {
   std::string out;
   auto size = [](const std::optional<std::string>& s) { return s ? s->size() : 0; };
   std::size_t estimate = 64;
@@ -333,19 +331,19 @@ std::string serialize_config(const Config& config) {
     estimate += 96 + alias.size() + e.path.size() + size(e.detected_version) + size(e.vendor);
   out.reserve(estimate);
   out += "{\n  \"current\": ";
-  append_optional(out, config.current);
+  if (auto s = append_optional(out, config.current); !s) return pass_error(s);
   out += ",\n  \"versions\": {";
   bool first = true;
   for (const auto& [alias, e] : config.versions) {
     out += first ? "\n    " : ",\n    ";
     first = false;
-    append_string(out, alias);
+    if (auto s = append_string(out, alias); !s) return pass_error(s);
     out += ": {\n      \"path\": ";
-    append_string(out, e.path);
+    if (auto s = append_string(out, e.path); !s) return pass_error(s);
     out += ",\n      \"detected_version\": ";
-    append_optional(out, e.detected_version);
+    if (auto s = append_optional(out, e.detected_version); !s) return pass_error(s);
     out += ",\n      \"vendor\": ";
-    append_optional(out, e.vendor);
+    if (auto s = append_optional(out, e.vendor); !s) return pass_error(s);
     out += "\n    }";
   }
   out += first ? "}\n}" : "\n  }\n}";
@@ -360,21 +358,21 @@ Result<std::string> config_dir() {
 
 Result<std::string> config_path() {
   auto dir = config_dir();
-  if (!dir) return unexpected(std::move(dir).error());
+  if (!dir) return pass_error(dir);
   return platform::current().join(*dir, kFileName);
 }
 
 Result<Config> load_config() {
   auto path = config_path();
-  if (!path) return unexpected(std::move(path).error());
+  if (!path) return pass_error(path);
   auto loaded = load(platform::current(), *path);
-  if (!loaded) return unexpected(std::move(loaded).error());
+  if (!loaded) return pass_error(loaded);
   return std::move(loaded->config);
 }
 
 Result<LoadedConfig> load_config_noting_problems() {
   auto path = config_path();
-  if (!path) return unexpected(std::move(path).error());
+  if (!path) return pass_error(path);
   return load(platform::current(), *path);
 }
 
@@ -386,26 +384,25 @@ Result<JdkEntry> stored_entry(const Config& config, const std::string& alias) {
 
 Result<JdkEntry> load_entry(const std::string& alias) {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
   return stored_entry(*config, alias);
 }
 
 Result<void> save_config(const Config& config) {
   auto path = config_path();
-  if (!path) return unexpected(std::move(path).error());
+  if (!path) return pass_error(path);
   auto& p = platform::current();
   return save(p, *path, config, backup_for_unparsable(p, *path));
 }
 
 Result<Config> change_config(const std::function<Result<void>(Config&)>& change) {
   auto path = config_path();
-  if (!path) return unexpected(std::move(path).error());
+  if (!path) return pass_error(path);
   auto& p = platform::current();
   auto loaded = load(p, *path);
-  if (!loaded) return unexpected(std::move(loaded).error());
-  if (auto changed = change(loaded->config); !changed) return unexpected(std::move(changed).error());
-  if (auto saved = save(p, *path, loaded->config, std::move(loaded->backup)); !saved)
-    return unexpected(std::move(saved).error());
+  if (!loaded) return pass_error(loaded);
+  if (auto changed = change(loaded->config); !changed) return pass_error(changed);
+  if (auto saved = save(p, *path, loaded->config, std::move(loaded->backup)); !saved) return pass_error(saved);
   return std::move(loaded->config);
 }
 

@@ -44,8 +44,9 @@ Result<Config> upsert_entry(const std::string& alias, JdkEntry entry);
 // returned. The saved configuration on success.
 Result<Config> change_config(const std::function<Result<void>(Config&)>& change);
 
-// The written form of a configuration (exposed for tests and benchmarks).
-std::string serialize_config(const Config& config);
+// The written form of a configuration (exposed for tests and benchmarks);
+// fails when a text in it is not UTF-8.
+Expected<std::string, std::string> serialize_config(const Config& config);
 
 // Parses the text of config.json. On failure, the error text is a one-line
 // description followed by " at line L column C".

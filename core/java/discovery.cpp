@@ -15,7 +15,7 @@
 #include "core/java/inspect.h"
 #include "core/parallel.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/java/folder_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 
@@ -38,7 +38,7 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
   // written: a Path that cannot be rewritten stops its environment's part
   // with every value of it as it was.
   auto user = prepare_environment(EnvScope::User);
-  if (!user) return unexpected(std::move(user).error());
+  if (!user) return pass_error(user);
   auto system = prepare_environment(EnvScope::System);
 
   if (auto r = set_java_home_and_path(*user, jdk_dir, new_bin, configured_bins); !r) return unexpected(r.error());
@@ -58,20 +58,20 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
 
 Result<SwitchOutcome> switch_to_alias(const std::string& alias) {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
   auto entry = stored_entry(*config, alias);
-  if (!entry) return unexpected(std::move(entry).error());
+  if (!entry) return pass_error(entry);
   if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
   if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
 
   auto outcome = apply_environment(entry->path, collect_bin_dirs(*config));
-  if (!outcome) return unexpected(std::move(outcome).error());
+  if (!outcome) return pass_error(outcome);
 
   // The switch can take seconds (the broadcast waits for slow windows): the
   // file is loaded again to record the alias, so that what another program
   // saved meanwhile stays.
   auto saved = set_current_alias(alias);
-  if (!saved) return unexpected(std::move(saved).error());
+  if (!saved) return pass_error(saved);
   SwitchOutcome switched;
   if (!outcome->system_updated) switched.warning = system_update_warning();
   switched.entry = std::move(saved->versions.at(alias));
@@ -80,13 +80,13 @@ Result<SwitchOutcome> switch_to_alias(const std::string& alias) {
 
 Result<std::optional<std::string>> use_alias(const std::string& alias) {
   auto switched = switch_to_alias(alias);
-  if (!switched) return unexpected(std::move(switched).error());
+  if (!switched) return pass_error(switched);
   return std::move(switched->warning);
 }
 
 Result<EnvStatus> env_status() {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
 
   EnvStatus status;
   status.java_home = read_user_java_home();

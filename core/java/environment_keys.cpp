@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/utf.h"
 
 namespace tarnix {
 namespace {
@@ -74,15 +75,15 @@ Result<StoredPath> read_stored_path(RegKey& key, EnvScope scope) {
 
 Result<std::string> read_path(EnvScope scope) {
   auto key = open_env(scope, false);
-  if (!key) return unexpected(std::move(key).error());
+  if (!key) return pass_error(key);
   auto stored = read_stored_path(**key, scope);
-  if (!stored) return unexpected(std::move(stored).error());
+  if (!stored) return pass_error(stored);
   return text::utf16_to_utf8(stored->units);
 }
 
 Result<void> write_java_home(EnvScope scope, const std::string& value) {
   auto key = open_env(scope, true);
-  if (!key) return unexpected(std::move(key).error());
+  if (!key) return pass_error(key);
   PreparedEnvironment env;
   env.scope = scope;
   env.key = std::move(*key);
@@ -91,7 +92,7 @@ Result<void> write_java_home(EnvScope scope, const std::string& value) {
 
 Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::vector<std::string>& configured_bins) {
   auto env = prepare_environment(scope);
-  if (!env) return unexpected(std::move(env).error());
+  if (!env) return pass_error(env);
   return set_path(*env, new_bin, configured_bins);
 }
 
@@ -202,9 +203,9 @@ std::u16string rewrite_path(std::u16string_view current, std::string_view new_bi
 
 Result<PreparedEnvironment> prepare_environment(EnvScope scope) {
   auto key = open_env(scope, true);
-  if (!key) return unexpected(std::move(key).error());
+  if (!key) return pass_error(key);
   auto stored = read_stored_path(**key, scope);
-  if (!stored) return unexpected(std::move(stored).error());
+  if (!stored) return pass_error(stored);
   PreparedEnvironment env;
   env.scope = scope;
   env.key = std::move(*key);

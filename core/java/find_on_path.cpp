@@ -1,7 +1,9 @@
 #include "core/java/find_on_path.h"
 
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
+#include "core/text/utf.h"
 
 namespace tarnix {
 

@@ -1,7 +1,8 @@
 #include "core/java/folder_path.h"
 
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 

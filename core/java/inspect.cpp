@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
+#include "core/text/utf.h"
 
 namespace tarnix {
 namespace {

@@ -12,13 +12,14 @@
 #include "core/java/folder_path.h"
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 
 Result<std::vector<ConfiguredJdk>> list_configured() {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
 
   // The order is decided on the loaded entries, so that each row is built
   // once, in place, from what the load gave (nothing is copied).
@@ -45,7 +46,7 @@ Result<std::vector<ConfiguredJdk>> list_configured() {
 
 Result<std::optional<std::string>> read_current_alias() {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
   return std::move(config->current);
 }
 
@@ -90,29 +91,29 @@ Result<void> add_alias(const std::string& alias, const std::string& path) {
   const std::string trimmed(text::trim_trailing_separators(path));
   if (auto ok = check_jdk_root(trimmed); !ok) return unexpected(ok.error());
   auto folder = storable_folder(trimmed);
-  if (!folder) return unexpected(std::move(folder).error());
+  if (!folder) return pass_error(folder);
   auto added = add_entry(alias, make_entry(*folder));
-  if (!added) return unexpected(std::move(added).error());
+  if (!added) return pass_error(added);
   return {};
 }
 
 Result<void> remove_alias(const std::string& alias) {
   auto removed = remove_entry(alias);
-  if (!removed) return unexpected(std::move(removed).error());
+  if (!removed) return pass_error(removed);
   return {};
 }
 
 Result<void> refresh_alias(const std::string& alias) {
   auto entry = load_entry(alias);
-  if (!entry) return unexpected(std::move(entry).error());
+  if (!entry) return pass_error(entry);
   auto saved = upsert_entry(alias, make_entry(entry->path));
-  if (!saved) return unexpected(std::move(saved).error());
+  if (!saved) return pass_error(saved);
   return {};
 }
 
 Result<VerifyResult> verify_alias(const std::string& alias) {
   auto entry = load_entry(alias);
-  if (!entry) return unexpected(std::move(entry).error());
+  if (!entry) return pass_error(entry);
 
   VerifyResult result;
   result.alias = alias;
@@ -137,7 +138,7 @@ std::optional<ImportCandidate> import_candidate() {
 
 Result<DiscoveredAdder> DiscoveredAdder::for_configuration() {
   auto config = load_config();
-  if (!config) return unexpected(std::move(config).error());
+  if (!config) return pass_error(config);
   std::unordered_set<std::string> taken;
   taken.reserve(config->versions.size());
   for (const auto& [alias, entry] : config->versions) taken.insert(alias);
@@ -148,9 +149,9 @@ Result<std::string> DiscoveredAdder::add(std::string_view path, const std::strin
   std::string alias = unique_alias(suggested_alias, taken_);
   if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
   auto folder = storable_folder(text::trim_trailing_separators(path));
-  if (!folder) return unexpected(std::move(folder).error());
+  if (!folder) return pass_error(folder);
   auto added = add_entry(alias, make_entry(*folder));
-  if (!added) return unexpected(std::move(added).error());
+  if (!added) return pass_error(added);
   taken_.insert(alias);
   return alias;
 }

@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "core/text.h"
+#include "core/text/utf.h"
 
 namespace tarnix::platform {
 namespace {

@@ -28,32 +28,32 @@ struct Partial {
 };
 
 // Stores one field's value, or gives the reason it has the wrong type.
-std::optional<std::string> set_field(Partial& p, DiscoveredJdkField field, const nlohmann::json& v) {
+ReadResult<void> set_field(Partial& p, DiscoveredJdkField field, const nlohmann::json& v) {
   switch (field) {
     case DiscoveredJdkField::Path:
     case DiscoveredJdkField::SuggestedAlias: {
-      if (!v.is_string()) return invalid_type(v, "a string");
+      if (!v.is_string()) return unexpected(invalid_type(v, "a string"));
       auto& slot = field == DiscoveredJdkField::Path ? p.path : p.suggested_alias;
       slot = v.get<std::string>();
-      return std::nullopt;
+      return {};
     }
     case DiscoveredJdkField::DetectedVersion:
     case DiscoveredJdkField::Vendor: {
       auto& slot = field == DiscoveredJdkField::Vendor ? p.vendor : p.detected_version;
       if (v.is_null()) {
         slot.reset();
-        return std::nullopt;
+        return {};
       }
-      if (!v.is_string()) return invalid_type(v, "a string");
+      if (!v.is_string()) return unexpected(invalid_type(v, "a string"));
       slot = v.get<std::string>();
-      return std::nullopt;
+      return {};
     }
     case DiscoveredJdkField::AlreadyConfigured:
-      if (!v.is_boolean()) return invalid_type(v, "a boolean");
+      if (!v.is_boolean()) return unexpected(invalid_type(v, "a boolean"));
       p.already_configured = v.get<bool>();
-      return std::nullopt;
+      return {};
   }
-  return std::nullopt;
+  return {};
 }
 
 DiscoveredJdk finish(Partial&& p) {
@@ -81,7 +81,7 @@ ReadResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object) 
   for (auto it = object.begin(); it != object.end(); ++it) {
     auto field = read_discovered_jdk_field(it.key());
     if (!field) continue;
-    if (auto reason = set_field(p, *field, it.value())) return unexpected(std::move(*reason));
+    if (auto set = set_field(p, *field, it.value()); !set) return pass_error(set);
   }
   if (!p.path) return unexpected(missing_field("path"));
   if (!p.suggested_alias) return unexpected(missing_field("suggested_alias"));
@@ -94,9 +94,7 @@ ReadResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array) {
   const std::size_t n = array.size();
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
     if (i >= n) return unexpected(invalid_length(n, kStructLength));
-    if (auto reason = set_field(p, static_cast<DiscoveredJdkField>(i), array[i])) {
-      return unexpected(std::move(*reason));
-    }
+    if (auto set = set_field(p, static_cast<DiscoveredJdkField>(i), array[i]); !set) return pass_error(set);
   }
   if (n > kFieldNames.size()) return unexpected(invalid_length(n, kTooLong));
   return finish(std::move(p));
@@ -111,7 +109,7 @@ ReadResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::
                                        : element.is_array()
                                            ? read_discovered_jdk_seq(element)
                                            : ReadResult<DiscoveredJdk>(unexpected(invalid_type(element, kStruct)));
-    if (!record) return unexpected(std::move(record).error());
+    if (!record) return pass_error(record);
     out.push_back(std::move(*record));
   }
   return out;

@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/text.h"
-
 namespace tarnix::desktop {
 
 std::string describe_found(const nlohmann::json& value) {

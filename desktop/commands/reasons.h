@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/java/json_reasons.h"
+#include "core/json_reasons.h"
 
 namespace tarnix::desktop {
 

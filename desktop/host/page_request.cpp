@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/text.h"
+#include "core/text/utf.h"
 #include "desktop/host/content_type.h"
 #include "desktop/host/origin.h"
 

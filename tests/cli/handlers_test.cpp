@@ -6,7 +6,7 @@
 #include "cli/app.h"
 #include "core/java/config_store.h"
 #include "core/java/environment.h"
-#include "core/text.h"
+#include "core/text/case.h"
 #include "tests/cli/memory_console.h"
 #include "tests/support/fake_platform.h"
 

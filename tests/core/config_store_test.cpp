@@ -35,7 +35,7 @@ TEST_F(ConfigStoreTest, WritesTheExactLayout) {
   Config c;
   c.current = "java17";
   c.versions["java17"] = {"C:\\Program Files\\Java\\jdk-17", std::string("17.0.2"), std::string("Oracle Corporation")};
-  EXPECT_EQ(serialize_config(c),
+  EXPECT_EQ(*serialize_config(c),
             "{\n"
             "  \"current\": \"java17\",\n"
             "  \"versions\": {\n"
@@ -46,13 +46,13 @@ TEST_F(ConfigStoreTest, WritesTheExactLayout) {
             "    }\n"
             "  }\n"
             "}");
-  EXPECT_EQ(serialize_config(Config{}), "{\n  \"current\": null,\n  \"versions\": {}\n}");
+  EXPECT_EQ(*serialize_config(Config{}), "{\n  \"current\": null,\n  \"versions\": {}\n}");
 }
 
 TEST_F(ConfigStoreTest, EscapesOnlyWhatJsonRequires) {
   Config c;
   c.versions["ä\"q"] = {"a\\b\x01\x1f\b\t\n\f\r/ü€", std::nullopt, std::nullopt};
-  EXPECT_EQ(serialize_config(c),
+  EXPECT_EQ(*serialize_config(c),
             "{\n  \"current\": null,\n  \"versions\": {\n    \"ä\\\"q\": {\n"
             "      \"path\": \"a\\\\b\\u0001\\u001f\\b\\t\\n\\f\\r/ü€\",\n"
             "      \"detected_version\": null,\n      \"vendor\": null\n    }\n  }\n}");
@@ -84,7 +84,7 @@ TEST_F(ConfigStoreTest, WritesWhatTheJsonLibraryWrites) {
     versions[alias] = std::move(entry);
   }
   root["versions"] = std::move(versions);
-  EXPECT_EQ(serialize_config(c), root.dump(2));
+  EXPECT_EQ(*serialize_config(c), root.dump(2));
 }
 
 TEST_F(ConfigStoreTest, TextThatIsNotUtf8CannotBeSaved) {
@@ -104,7 +104,7 @@ TEST_F(ConfigStoreTest, RoundTripsThroughTheFile) {
   c.versions["Y"] = {"", std::nullopt, std::string("")};
   ASSERT_TRUE(save_config(c));
   EXPECT_EQ(*load_config(), c);
-  EXPECT_EQ(*fake.file_content(kFile), serialize_config(c));
+  EXPECT_EQ(*fake.file_content(kFile), *serialize_config(c));
 }
 
 struct ReadCase {

@@ -55,7 +55,7 @@ class DiscoveryTest : public ::testing::Test {
       config.versions["alias" + std::to_string(++n)] = JdkEntry{p, std::nullopt, std::nullopt};
     auto file = config_path();
     ASSERT_TRUE(file);
-    fake.add_file(*file, serialize_config(config));
+    fake.add_file(*file, *serialize_config(config));
   }
 
   std::vector<std::string> started;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/java/config_store.h"
-#include "core/text.h"
+#include "core/text/utf.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {

@@ -9,7 +9,7 @@
 
 #include "core/java/error.h"
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/split.h"
 #include "tests/core/fixture_paths.h"
 #include "tests/support/fake_platform.h"
 

@@ -51,7 +51,7 @@ TEST_F(NativeFilesTest, ConfigRoundTripKeepsNonAsciiText) {
   ASSERT_TRUE(path);
   auto bytes = p.read_file(*path);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, serialize_config(c));
+  EXPECT_EQ(*bytes, *serialize_config(c));
   auto loaded = load_config();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(*loaded, c);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "core/text.h"
+#include "core/text/utf.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,6 @@
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
+#include "core/text/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +29,8 @@ TEST(LowerCase, MapsFullUnicodeWithoutLocaleRules) {
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
 }
 
-// ASCII is lower-cased eight bytes at a time: every character, at every
-// place in a word, and text that turns out not to be ASCII after a few words.
+// Every ASCII character, at every place in a word, and text that turns out
+// not to be ASCII after a few words.
 TEST(LowerCase, MapsEveryAsciiCharacterWhereverItStands) {
   for (int c = 0; c < 0x80; ++c) {
     const char expected = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
@@ -68,8 +70,8 @@ TEST(Utf8, LossyDecodingReplacesEachInvalidSequence) {
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // encoded surrogate
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
   EXPECT_TRUE(is_valid_utf8("€𝄞"));
-  // ASCII is passed over a word at a time: an invalid byte is seen at every
-  // offset, and a character split across two words is still whole.
+  // An invalid byte is seen at every offset, and a character is whole
+  // wherever it stands.
   for (std::size_t at = 0; at < 20; ++at) {
     const std::string ascii(at, 'x');
     EXPECT_FALSE(is_valid_utf8(ascii + "\xFF" + std::string(10, 'y'))) << at;
@@ -84,10 +86,8 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
             "a\xEF\xBF\xBD"
             "b");
   EXPECT_EQ(utf16_to_utf8(u"\U0001D11E"), "𝄞");
-  std::u16string out;
-  EXPECT_TRUE(utf8_to_utf16("𝄞x", out));
-  EXPECT_EQ(out, u"\U0001D11Ex");
-  EXPECT_FALSE(utf8_to_utf16("\xFF", out));
+  EXPECT_EQ(utf8_to_utf16("𝄞x"), std::u16string(u"\U0001D11Ex"));
+  EXPECT_EQ(utf8_to_utf16("\xFF"), std::nullopt);
   EXPECT_EQ(utf16le_bytes_to_utf8(std::string("J\0A\0", 4)), "JA");
 }
 
@@ -104,62 +104,6 @@ TEST(Utf16, ValidOnlyWithEverySurrogatePaired) {
 TEST(Utf16, LittleEndianUnitsIgnoreAFinalOddByte) {
   EXPECT_EQ(utf16le_units(std::string("J\0\x34\xD8\0", 5)), std::u16string(u"J\xD834"));
   EXPECT_EQ(utf16le_units(std::string("\0\0", 2)), std::u16string(1, u'\0'));  // NULs are kept
-}
-
-TEST(JsonString, EscapesQuoteBackslashAndControlsOnly) {
-  struct Case {
-    std::string in;
-    const char* out;
-  } cases[] = {
-      {"", "\"\""},
-      {"C:\\jdk \"17\"", "\"C:\\\\jdk \\\"17\\\"\""},
-      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-      {std::string("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
-      {"/ \x7F é 𝄞", "\"/ \x7F é 𝄞\""},  // '/', DEL and non-ASCII stay as they are
-  };
-  for (const auto& c : cases) {
-    std::string out = "x";
-    append_json_string(out, c.in);
-    EXPECT_EQ(out, std::string("x") + c.out) << c.in;
-  }
-  // Runs are found eight bytes at a time: a character to escape is seen
-  // wherever it stands in a word, and one run can follow another at once.
-  for (std::size_t at = 0; at < 19; ++at) {
-    for (const auto& [c, escaped] :
-         {std::pair<char, std::string>{'"', "\\\""}, {'\\', "\\\\"}, {'\x01', "\\u0001"}, {'\t', "\\t"}}) {
-      std::string in(19, 'a');
-      in[at] = c;
-      std::string out;
-      append_json_string(out, in + in);
-      const std::string half = std::string(at, 'a') + escaped + std::string(18 - at, 'a');
-      ASSERT_EQ(out, "\"" + half + half + "\"") << int(c) << " at " << at;
-    }
-  }
-}
-
-// Texts dense with characters to escape, mixed in every way over several
-// words: the escaped length is counted before the text is written, so a
-// miscount shows as a wrong or cut text.
-TEST(JsonString, EscapesDenseMixturesAsEachCharacterAlone) {
-  const std::string pieces[] = {"a",  "\"",   "\\",      std::string(1, '\0'), "\x01", "\x1f", "\n", "\t",
-                                "\b", "\x7f", "\xc3\xa9"};
-  std::uint32_t state = 1;
-  for (int round = 0; round < 400; ++round) {
-    std::string in, expected = "\"";
-    const int length = round % 41;
-    for (int i = 0; i < length; ++i) {
-      state = state * 1103515245u + 12345u;
-      const std::string& piece = pieces[(state >> 16) % std::size(pieces)];
-      in += piece;
-      std::string alone;
-      append_json_string(alone, piece);
-      expected += alone.substr(1, alone.size() - 2);
-    }
-    expected += "\"";
-    std::string out = "prefix";
-    append_json_string(out, in);
-    ASSERT_EQ(out, "prefix" + expected) << round;
-  }
 }
 
 TEST(Lines, DropLineEndsButKeepLoneCarriageReturns) {

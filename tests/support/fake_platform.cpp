@@ -1,6 +1,7 @@
 #include "tests/support/fake_platform.h"
 
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/utf.h"
 
 namespace tarnix::testing {
 

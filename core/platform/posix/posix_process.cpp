@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "core/platform/posix/posix_platform.h"
-#include "core/text.h"
+#include "core/text/split.h"
 
 extern char** environ;
 

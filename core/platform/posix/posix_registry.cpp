@@ -28,8 +28,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_reader.h"
+#include "core/json_writer.h"
 #include "core/platform/posix/posix_platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/utf.h"
 
 namespace tarnix::platform {
 namespace {
@@ -143,9 +145,9 @@ bool text_data(const std::string& text, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) out[2 * i] = text[i];
     return true;
   }
-  std::u16string units;
-  if (!text::utf8_to_utf16(text, units)) return false;
-  out = reg_string_data(units);
+  auto units = text::utf8_to_utf16(text);
+  if (!units) return false;
+  out = reg_string_data(*units);
   return true;
 }
 
@@ -190,7 +192,7 @@ OsResult<FileStamp> stamp_of(const std::string& path) {
 void append_json(std::string& out, const json& v, int depth) {
   const auto indent = [&](int d) { out.append(static_cast<std::size_t>(d) * 2, ' '); };
   if (v.is_string()) {
-    text::append_json_string(out, v.get_ref<const std::string&>());
+    tarnix::json::append_string(out, v.get_ref<const std::string&>());
   } else if (v.is_object() && !v.empty()) {
     out += "{\n";
     bool first = true;
@@ -198,7 +200,7 @@ void append_json(std::string& out, const json& v, int depth) {
       if (!first) out += ",\n";
       first = false;
       indent(depth + 1);
-      text::append_json_string(out, it.key());
+      tarnix::json::append_string(out, it.key());
       out += ": ";
       append_json(out, *it, depth + 1);
     }
@@ -273,7 +275,7 @@ class RegistryStore {
     const std::string path = registry_file();
     if (path.empty()) return unexpected(win_error(kErrorPathNotFound));
     auto stamp = stamp_of(path);
-    if (!stamp) return unexpected(std::move(stamp).error());
+    if (!stamp) return pass_error(stamp);
     const bool same = valid_ && path == path_ && *stamp == stamp_;
     if (same && trusted_) return &doc_;
 
@@ -281,7 +283,7 @@ class RegistryStore {
     std::string bytes;
     if (stamp->exists) {
       auto read = read_bytes(path);
-      if (!read) return unexpected(std::move(read).error());
+      if (!read) return pass_error(read);
       bytes = std::move(*read);
     }
     // A file whose status proves nothing is read again, but parsed again only
@@ -311,7 +313,7 @@ class RegistryStore {
     append_json(bytes, doc_, 0);
     if (auto written = write(path_, bytes); !written) return written;
     auto stamp = stamp_of(path_);
-    if (!stamp) return unexpected(std::move(stamp).error());
+    if (!stamp) return pass_error(stamp);
     remember(path_, *stamp, std::move(bytes), std::move(doc_));
     return {};
   }
@@ -405,7 +407,7 @@ class PosixRegKey final : public RegKey {
 
   OsResult<RegValue> query_value(std::string_view name) override {
     auto doc = store().document();
-    if (!doc) return unexpected(std::move(doc).error());
+    if (!doc) return pass_error(doc);
     json* values = values_of(**doc);
     if (!values) return unexpected(not_found());
     auto value = find_ci(*values, name);
@@ -418,7 +420,7 @@ class PosixRegKey final : public RegKey {
   OsResult<void> set_value(std::string_view name, std::uint32_t type, std::string_view data) override {
     if (!writable_) return unexpected(win_error(kErrorAccessDenied));
     auto doc = store().document();
-    if (!doc) return unexpected(std::move(doc).error());
+    if (!doc) return pass_error(doc);
     json* keys = keys_of(**doc);
     if (!keys) {
       (**doc)["keys"] = json::object();
@@ -442,7 +444,7 @@ class PosixRegKey final : public RegKey {
   OsResult<void> delete_value(std::string_view name) override {
     if (!writable_) return unexpected(win_error(kErrorAccessDenied));
     auto doc = store().document();
-    if (!doc) return unexpected(std::move(doc).error());
+    if (!doc) return pass_error(doc);
     json* values = values_of(**doc);
     if (!values) return {};
     auto value = find_ci(*values, name);
@@ -453,7 +455,7 @@ class PosixRegKey final : public RegKey {
 
   OsResult<std::vector<std::string>> subkeys() override {
     auto doc = store().document();
-    if (!doc) return unexpected(std::move(doc).error());
+    if (!doc) return pass_error(doc);
     std::vector<std::string> ids(std::begin(kBuiltinKeys), std::end(kBuiltinKeys));
     if (json* keys = keys_of(**doc)) {
       for (auto it = keys->begin(); it != keys->end(); ++it) ids.push_back(it.key());
@@ -520,7 +522,7 @@ OsResult<std::unique_ptr<RegKey>> PosixPlatform::open_key(RegRoot root, std::str
   if (!sub.empty()) id += "\\" + std::string(sub);
 
   auto doc = store().document();
-  if (!doc) return unexpected(std::move(doc).error());
+  if (!doc) return pass_error(doc);
   if (!key_exists(**doc, id)) return unexpected(win_error(kErrorFileNotFound));
 
   const bool write = (access & (kKeySetValue | kKeyCreateSubKey)) != 0;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/platform/win32/win32_handle.h"
-#include "core/text.h"
+#include "core/text/utf.h"
 
 namespace tarnix::platform {
 namespace {

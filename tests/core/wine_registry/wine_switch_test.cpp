@@ -17,7 +17,8 @@
 #include "core/java/environment.h"
 #include "core/platform/platform.h"
 #include "core/platform/win32/win32_platform.h"
-#include "core/text.h"
+#include "core/text/case.h"
+#include "core/text/split.h"
 
 namespace tarnix {
 namespace {

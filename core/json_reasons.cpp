@@ -1,37 +1,25 @@
-#include "core/java/json_reasons.h"
+#include "core/json_reasons.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
-#include "core/text.h"
+#include "core/text/hex.h"
+#include "core/text/utf.h"
 
 namespace tarnix::json {
 
 namespace {
 
-// Decodes one UTF-8 character of valid text at `i`, advancing `i`.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < len && i + k < s.size(); ++k) {
-    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  }
-  i += len;
-  return c;
-}
-
+// `v` in lower-case hexadecimal digits, without leading zeros.
 void append_hex(std::string& out, std::uint32_t v) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  char buf[8];
-  int n = 0;
+  std::string digits;
   do {
-    buf[n++] = kDigits[v & 0xF];
+    digits.insert(digits.begin(), text::hex_digit(v));
     v >>= 4;
   } while (v != 0);
-  while (n > 0) out.push_back(buf[--n]);
+  out += digits;
 }
 
 // The nearest double of a JSON number, whatever the process's locale.
@@ -109,7 +97,9 @@ std::string quoted_text(std::string_view raw) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t start = i;
-    const char32_t c = next_char(text, i);
+    const text::Decoded d = text::decode_utf8(text, i);
+    const char32_t c = d.c;
+    i += d.length;
     switch (c) {
       case U'\0': out += "\\0"; break;
       case U'\t': out += "\\t"; break;

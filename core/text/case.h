@@ -1,0 +1,19 @@
+// Unicode letter case and white space, independent of any locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnix::text {
+
+// Full Unicode lower-case mapping, independent of any locale. Invalid UTF-8
+// bytes are passed through unchanged.
+std::string to_lower(std::string_view s);
+
+// True for the characters with the Unicode White_Space property.
+bool is_unicode_space(char32_t c);
+
+// Removes Unicode white space from both ends.
+std::string_view trim(std::string_view s);
+
+}  // namespace tarnix::text
