@@ -1,9 +1,6 @@
 // The console program `tarnix`.
 #include <string>
 #include <vector>
-#ifdef __GLIBC__  // known once a standard header is in
-#include <malloc.h>
-#endif
 
 #include "cli/app.h"
 #include "cli/arguments.h"
@@ -32,12 +29,6 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  // A run lasts milliseconds: memory it frees is kept for its next use
-  // instead of being handed back and faulted in again.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-#endif
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return run(tarnix::cli::arguments_from_bytes(args));

@@ -39,7 +39,7 @@ cmake --preset fuzz -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 if ctest --preset fuzz -j "$jobs"; then summary+=("fuzz: passed"); else summary+=("fuzz: FAILED"); status=1; fi
 
-echo "== linux release: the console program as scripts/run.sh builds it (static, laid out by cli/link_order.txt)"
+echo "== linux release: the console program as scripts/run.sh builds it (static)"
 cmake --preset linux-release -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset linux-release -j "$jobs" --target tarnix
 release_home=$(mktemp -d /tmp/tarnix-release.XXXXXX)

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/java/alias.h"
 #include "core/java/config_store.h"
@@ -105,26 +105,6 @@ Candidates gather_candidates() {
   return candidates;
 }
 
-// Rearranges `items` so that its k-th element is the one that stood at
-// order[k], moving each element once along the cycles of the permutation.
-// `order` is used up.
-template <class T>
-void put_in_order(std::vector<T>& items, std::vector<std::size_t>& order) {
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    T held = std::move(items[start]);
-    std::size_t to = start;
-    while (order[to] != start) {
-      const std::size_t from = order[to];
-      items[to] = std::move(items[from]);
-      order[to] = to;
-      to = from;
-    }
-    items[to] = std::move(held);
-    order[to] = to;
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> read_javasoft_homes() {
@@ -159,26 +139,16 @@ std::vector<DiscoveredJdk> discover_jdks() {
   std::unordered_set<std::string> configured;
   if (auto config = load_config()) configured = collect_configured_paths(config->versions);
 
-  // Each folder once, by its first source: the first record of each key
-  // closes up to the front. Keys are kept only as hashes: a record whose key
-  // hashes like an earlier one's has that one's key made again to compare.
+  // Each folder once, by its first source.
   Candidates candidates = gather_candidates();
   std::vector<DiscoveredJdk>& records = candidates.records;
   std::vector<char>& known_folder = candidates.known_folder;
-  std::unordered_multimap<std::size_t, std::size_t> seen;  // key hash -> index of the record kept
-  seen.reserve(records.size());
-  const std::hash<std::string> hash;
+  std::unordered_set<std::string> seen;
   std::size_t unique = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
     std::string& path = records[i].path;
     path.resize(text::trim_trailing_separators(path).size());
-    const std::string key = folder_key(path);
-    const std::size_t key_hash = hash(key);
-    const auto [first, last] = seen.equal_range(key_hash);
-    bool repeated = false;
-    for (auto it = first; it != last && !repeated; ++it) repeated = folder_key(records[it->second].path) == key;
-    if (repeated) continue;
-    seen.emplace(key_hash, unique);
+    if (!seen.insert(folder_key(path)).second) continue;
     if (unique != i) {
       records[unique] = std::move(records[i]);
       known_folder[unique] = known_folder[i];
@@ -226,16 +196,10 @@ std::vector<DiscoveredJdk> discover_jdks() {
   }
   records.resize(count);
 
-  // The order is decided on indexes, then each record moves once, in place.
-  std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    const DiscoveredJdk& a = records[x];
-    const DiscoveredJdk& b = records[y];
+  std::sort(records.begin(), records.end(), [](const DiscoveredJdk& a, const DiscoveredJdk& b) {
     if (a.already_configured != b.already_configured) return !a.already_configured;
     return a.path < b.path;
   });
-  put_in_order(records, order);
   return std::move(records);
 }
 
