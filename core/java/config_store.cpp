@@ -239,9 +239,6 @@ std::optional<std::string> backup_for_unparsable(platform::Platform& p, const st
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempHexDigits = 12;
-// A temporary file older than this belongs to a save that was killed: no save
-// takes minutes, so nobody is still writing it.
-constexpr auto kLeftoverAge = std::chrono::minutes(5);
 
 // A name for the temporary file of one save, unique enough that two programs
 // saving at once never write into the same file: config.json.<hex>.tmp.
@@ -261,23 +258,6 @@ bool is_temp_name(std::string_view file_name) {
   for (char c : file_name.substr(prefix.size(), kTempHexDigits))
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
-}
-
-// Removes the temporary files that killed saves left in the folder. Failing
-// to remove one is no failure of the save.
-void remove_leftovers(platform::Platform& p, const std::string& dir) {
-  auto entries = p.list_directory(dir);
-  if (!entries) return;
-  const auto now = p.now();
-  for (const auto& entry : *entries) {
-    const std::string& file = entry.path;
-    const std::size_t slash = file.find_last_of("\\/");
-    const std::string_view name = std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!is_temp_name(name)) continue;
-    auto info = p.metadata(file);
-    if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
-    (void)p.remove_file(file);
-  }
 }
 
 Result<void> save(platform::Platform& p, const std::string& path, const Config& config,
@@ -307,7 +287,7 @@ Result<void> save(platform::Platform& p, const std::string& path, const Config& 
     (void)p.remove_file(tmp);
     return unexpected(CoreError::config("Cannot write config file: " + r.error().description));
   }
-  remove_leftovers(p, *dir);
+  platform::remove_leftovers(p, *dir, is_temp_name);
   return {};
 }
 

@@ -231,8 +231,7 @@ Result<void> set_java_home(PreparedEnvironment& env, const std::string& value) {
 Result<void> set_path(PreparedEnvironment& env, const std::string& new_bin,
                       const std::vector<std::string>& configured_bins) {
   const std::u16string updated = rewrite_path(env.path, new_bin, configured_bins);
-  std::string buffer;  // a long Path is written from its units, not from a copy
-  auto set = env.key->set_value("Path", env.path_type, platform::reg_string_data(updated, buffer));
+  auto set = env.key->set_value("Path", env.path_type, platform::reg_string_data(updated));
   if (!set) return unexpected(CoreError::registry(texts(env.scope).path_prefix + set.error().description));
   return {};
 }

@@ -1,6 +1,5 @@
 #include "core/platform/platform.h"
 
-#include <bit>
 #include <vector>
 
 #include "core/text/utf.h"
@@ -99,12 +98,18 @@ std::string reg_string_data(std::u16string_view units) {
   return bytes;
 }
 
-std::string_view reg_string_data(const std::u16string& units, std::string& buffer) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return {reinterpret_cast<const char*>(units.c_str()), (units.size() + 1) * sizeof(char16_t)};
-  } else {
-    buffer = reg_string_data(std::u16string_view(units));
-    return buffer;
+void remove_leftovers(Platform& p, std::string_view folder,
+                      const std::function<bool(std::string_view name)>& is_leftover) {
+  auto entries = p.list_directory(folder);
+  if (!entries) return;
+  const auto now = p.now();
+  for (const auto& entry : *entries) {
+    const std::string& file = entry.path;
+    const std::size_t slash = file.find_last_of("\\/");
+    if (!is_leftover(std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1))) continue;
+    auto info = p.metadata(file);
+    if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
+    (void)p.remove_file(file);
   }
 }
 

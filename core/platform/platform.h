@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,10 +79,6 @@ struct RegValue {
 // String data as the registry stores it: the UTF-16LE units followed by one
 // NUL character.
 std::string reg_string_data(std::u16string_view units);
-// The same data without a copy where the machine keeps UTF-16 little-endian:
-// the units of `units` and the NUL that ends them, viewed where they are
-// (valid while `units` is unchanged). Elsewhere `buffer` holds a copy.
-std::string_view reg_string_data(const std::u16string& units, std::string& buffer);
 // The UTF-16 units of string data, with trailing NUL characters removed; a
 // final odd byte is ignored.
 std::u16string reg_string_units(std::string_view data);
@@ -171,6 +168,17 @@ class Platform {
   virtual std::string describe_os_error(std::uint32_t code) = 0;
   OsError os_error(std::uint32_t code) { return {code, describe_os_error(code)}; }
 };
+
+// A temporary file older than this belongs to a write that was killed: no
+// write takes minutes, so nobody is still writing it.
+inline constexpr auto kLeftoverAge = std::chrono::minutes(5);
+
+// Removes the files in `folder` whose name `is_leftover` accepts and that
+// were last written kLeftoverAge ago or earlier (by the platform's clock): the
+// temporary files of writes that were killed. A file that cannot be removed
+// stays; nothing is reported.
+void remove_leftovers(Platform& p, std::string_view folder,
+                      const std::function<bool(std::string_view name)>& is_leftover);
 
 // Resolves `path` against `current_folder` (itself full and absolute) by its
 // text alone, as GetFullPathNameW does, and writes the result with

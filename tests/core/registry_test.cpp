@@ -2,6 +2,7 @@
 // registry (under Wine) on Windows. Each test works in a key of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,9 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,19 +29,6 @@ namespace {
 using platform::RegRoot;
 
 std::string utf16z(std::string_view s) { return platform::reg_string_data(text::utf8_to_utf16_lossy(s)); }
-
-// String data viewed in place is byte for byte the data built as a copy:
-// little-endian units and one final NUL.
-TEST(RegStringData, ViewedInPlaceEqualsTheCopy) {
-  for (const std::u16string& units :
-       {std::u16string(), std::u16string(u"C:\\jdk\\bin"), std::u16string(u"\xD834;\x00e9\xffff"),
-        std::u16string(u"a\0b", 3), std::u16string(5000, u'\x1234')}) {
-    std::string buffer;
-    const std::string_view viewed = platform::reg_string_data(units, buffer);
-    EXPECT_EQ(viewed, platform::reg_string_data(std::u16string_view(units)));
-    EXPECT_EQ(platform::reg_string_units(viewed), units);
-  }
-}
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -197,9 +183,6 @@ TEST_F(RegistryTest, MissingValuesKeysAndReadOnlyKeys) {
 }
 
 #ifndef _WIN32
-// The stand-in keeps what it read and reads the file again only when the
-// file's status changed: another writer's change must be seen even when it
-// keeps the file's size and its modification time.
 // The stand-in's file is read as JSON: what a JSON library reads, this reads
 // too (a byte-order mark, escapes, a value named twice keeping its last
 // form), and a file that is not JSON, or holds a number no library can hold,
@@ -248,21 +231,14 @@ TEST_F(RegistryTest, AnotherWritersChangeIsSeen) {
     auto key = open(platform::kKeyWrite);
     ASSERT_TRUE(key);
     ASSERT_TRUE(key->set_value("Path", platform::kRegSz, utf16z("C:\\Before")).has_value());
-    // Wait until the clock that stamps files has moved past the last change,
-    // so that what is read next may be kept.
-    struct stat st {};
-    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
-    for (timespec now{};
-         ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
-         (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
-      ::sched_yield();
-    }
     auto v = key->query_value("Path");
     ASSERT_TRUE(v.has_value());
     ASSERT_EQ(v->data, utf16z("C:\\Before"));
 
     // Another program changes the value, keeping the size and the
     // modification time of the file.
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
     std::stringstream content;
     content << std::ifstream(file_).rdbuf();
     const std::string changed = replace_all(content.str(), "C:\\\\Before", "C:\\\\Beyond");
@@ -277,6 +253,53 @@ TEST_F(RegistryTest, AnotherWritersChangeIsSeen) {
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->data, utf16z("C:\\Beyond"));
   }
+}
+
+// A change never writes into the file a reader may have open: the new
+// content goes to a file of its own, which then takes the file's name. A
+// reader of the old file still reads it whole, and no temporary file stays.
+TEST_F(RegistryTest, AChangeReplacesTheFileByARename) {
+  auto key = open(platform::kKeyWrite);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_value("Path", platform::kRegSz, utf16z("C:\\Old")).has_value());
+  std::stringstream before;
+  before << std::ifstream(file_).rdbuf();
+  std::ifstream reader(file_, std::ios::binary);  // opened before the change
+
+  ASSERT_TRUE(key->set_value("Path", platform::kRegSz, utf16z("C:\\New")).has_value());
+  std::stringstream still;
+  still << reader.rdbuf();
+  EXPECT_EQ(still.str(), before.str());
+  std::stringstream after;
+  after << std::ifstream(file_).rdbuf();
+  EXPECT_NE(after.str().find("C:\\\\New"), std::string::npos) << after.str();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"registry.json"});
+}
+
+// Temporary files that killed runs left (registry.json.tmp<pid>) are removed
+// by the next change once they are old enough that no run still writes them;
+// a young one, and any file of another name, stay.
+TEST_F(RegistryTest, LeftoversOfKilledRunsAreRemoved) {
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* name;
+    bool old;
+    bool removed;
+  } files[] = {
+      {"registry.json.tmp4242", true, true}, {"registry.json.tmp4343", false, false},
+      {"registry.json.tmpx", true, false},   {"registry.json.tmp", true, false},
+      {"other.json.tmp4242", true, false},
+  };
+  for (const auto& f : files) {
+    std::ofstream(dir_ / f.name) << "{";
+    if (f.old) std::filesystem::last_write_time(dir_ / f.name, hour_ago);
+  }
+  auto key = open(platform::kKeyWrite);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_value("Path", platform::kRegSz, utf16z("C:\\A")).has_value());
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(dir_ / f.name), !f.removed) << f.name;
 }
 #endif
 

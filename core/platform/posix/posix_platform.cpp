@@ -75,6 +75,11 @@ OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
 
 std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
+// Environment-change broadcasts have no receiver here.
+void PosixPlatform::broadcast_environment_change() {}
+
+bool PosixPlatform::is_administrator() { return ::geteuid() == 0; }
+
 namespace {
 
 // read(2), again when a signal interrupted it.
