@@ -24,13 +24,7 @@ std::optional<ProbeResult> parse_release(std::string_view content) {
   constexpr std::string_view kVendorKey = "IMPLEMENTOR=";
   std::optional<std::string> version;
   std::optional<std::string> vendor;
-  for (std::size_t start = 0; start < content.size();) {
-    // One line as text::lines gives it: a line ended by a line feed loses
-    // a carriage return before it; the last, unended line keeps one.
-    const std::size_t end = content.find('\n', start);
-    std::string_view line = content.substr(start, end == std::string_view::npos ? end : end - start);
-    start = end == std::string_view::npos ? content.size() : end + 1;
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : text::lines(content)) {
     if (text::starts_with(line, kVersionKey)) {
       version = std::string(strip_quotes(line.substr(kVersionKey.size())));
     } else if (text::starts_with(line, kVendorKey)) {

@@ -134,6 +134,8 @@ TEST(Parse, UsageErrors) {
             "error: unexpected argument '--auto_add' found\n\n  tip: a similar argument exists: '--auto-add'"},
            {{"remove", "a", "--force=yes"}, "error: unexpected value 'yes' for '--force' found"},
            {{"export-shell", "a", "--shell"}, "error: a value is required for '--shell <SHELL>' but none was supplied"},
+           {{"export-shell", "a", "--shell", "-x"},
+            "error: a value is required for '--shell <SHELL>' but none was supplied"},
            {{"export-shell", "a", "-s", "cmd"}, "error: unexpected argument '-s' found"},
            {{"export-shell", "a", "--shell", "cmd", "--shell", "ps"}, "cannot be used multiple times"},
            {{"list", "-V"}, "error: unexpected argument '-V' found"},

@@ -19,8 +19,8 @@ TEST(JsonReader, DecodesStringsMadeOfPlainRunsAndEscapes) {
   EXPECT_EQ(v->members[1].value.pos.column, 82u);
 }
 
-// Plain runs are scanned eight bytes at a time: a quote, a backslash or a
-// control character must be found at whichever byte of a word it falls on.
+// A quote, a backslash or a control character ends a run of plain
+// characters wherever it falls.
 TEST(JsonReader, FindsTheEndOfAPlainRunAtEveryOffset) {
   for (std::size_t at = 0; at < 20; ++at) {
     const std::string before(at, 'a');
@@ -56,6 +56,8 @@ TEST(JsonReader, ReportsWhereTheProblemIs) {
       {"[\"abc\ndef\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 6"},
       {"\"abc", "EOF while parsing a string at line 1 column 5"},
       {"\"ab\\q\"", "invalid escape at line 1 column 6"},
+      {"[1, 2,]", "trailing comma at line 1 column 7"},
+      {"{\"a\": 1,\n }", "trailing comma at line 2 column 2"},
   };
   for (const auto& c : cases) {
     auto v = parse(c.text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/java/config_store.h"
 #include "core/platform/platform.h"
 
@@ -35,10 +37,14 @@ class NativeFilesTest : public ::testing::Test {
 #endif
   }
   void TearDown() override {
+#ifdef _WIN32
     if (auto dir = config_dir(); dir) {
       (void)p.remove_file(*config_path());
       (void)p.remove_file(*config_path() + ".bak");
     }
+#else
+    std::filesystem::remove_all(base);
+#endif
   }
 };
 
