@@ -124,7 +124,7 @@ if want use; then
   # A user Path of about 30,000 characters that holds the current JDK's bin
   # folder; every run switches from java00001 to java00002.
   awk -v jdk="$work/jdks/jdk-00001" 'BEGIN {
-    p = jdk "/bin"; len = length(p)
+    p = jdk "\\\\bin"; len = length(p) - 1  # the configured folder is <jdk>\bin
     for (i = 1; len < 30000; i++) {
       e = "C:\\\\Tools\\\\Some Vendor\\\\tool-" sprintf("%05d", i) "\\\\bin"
       p = p ";" e; len += 1 + length(e) - 4
@@ -232,6 +232,9 @@ if want desk; then
   # round_robin's lines (first the desktop window, then its floor).
   if [ -x tests/bench/first_paint.sh ]; then
     echo "== building (release: the desk and its first-paint probe)" >&2
+    # The desk embeds the real page, built as scripts/test.sh builds it.
+    (cd desktop/ui && npm ci --no-audit --no-fund --loglevel=error >/dev/null && npm run build >/dev/null)
+    cmake --preset linux-release -DTARNIX_PAGE_DIR="$root/desktop/ui/dist" >/dev/null
     cmake --build --preset linux-release -j "$jobs" --target orvane_desktop first_paint >/dev/null
     mkdir -p "$work/javabin"
     printf '#!/bin/sh\necho "openjdk version \\"21.0.1\\" 2023-10-17" >&2\n' > "$work/javabin/java"
