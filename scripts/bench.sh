@@ -35,12 +35,10 @@ rounds() { if [ "$quick" = 1 ]; then echo $(( ($1 + 4) / 5 )); else echo "$1"; f
 [ "$setup" = 1 ] && bash scripts/setup.sh >/dev/null
 
 work=$(mktemp -d /tmp/tarnix-bench.XXXXXX)
-wine_prefix=""
 base_tree=""
+. scripts/wine_prefix.sh
 cleanup() {
-  if [ -n "$wine_prefix" ]; then
-    WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  fi
+  wine_prefix_stop
   if [ -n "$base_tree" ]; then git -C "$root" worktree remove --force "$base_tree" >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
@@ -205,21 +203,15 @@ int main(void) {
 }
 EOF_C
     x86_64-w64-mingw32-gcc -O2 -static -o "$work/hello_folder.exe" "$work/hello_folder.c" -luuid
-    wine_prefix=$work/wine
-    mkdir -p "$wine_prefix"
-    export WINEPREFIX=$wine_prefix WINEDEBUG=-all
-    # Start the prefix's server and services first, with no pipes attached.
-    /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
-    /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
-    appdata=$(find "$wine_prefix/drive_c/users" -maxdepth 3 -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)
+    wine_prefix_start
+    appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)
     mkdir -p "$appdata/tarnix"
     write_config "$appdata/tarnix/config.json" 100 "Z:$work/jdks"
     row "wine64 tarnix.exe list" --rounds "$(rounds 40)" --warmup 5 \
       --cmd "tarnix.exe list" /usr/lib/wine/wine64 "$root/build/windows/cli/tarnix.exe" list \; \
       --cmd "static MinGW hello.exe" /usr/lib/wine/wine64 "$work/hello.exe" \; \
       --cmd "hello.exe asking SHGetKnownFolderPath" /usr/lib/wine/wine64 "$work/hello_folder.exe"
-    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-    wine_prefix=""
+    wine_prefix_stop
     unset WINEPREFIX
   else
     na "wine64 tarnix.exe list" "static MinGW hello.exe" "Windows build failed"

@@ -58,14 +58,9 @@ cmake --preset windows -DTARNIX_WERROR=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 echo "== windows: tests under Wine"
-WINEPREFIX=$(mktemp -d /tmp/tarnix-wine.XXXXXX)
-export WINEPREFIX WINEDEBUG=-all
-cleanup() { WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
-trap cleanup EXIT
-# Start the prefix's server and services with no pipes attached, so that no
-# service inherits a test's output pipe.
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
-/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+. scripts/wine_prefix.sh
+trap wine_prefix_stop EXIT
+wine_prefix_start
 if ctest --preset windows -j "$jobs" --timeout 300; then summary+=("windows: passed"); else summary+=("windows: FAILED"); status=1; fi
 
 echo

@@ -5,17 +5,8 @@
 set -u
 wine="$1"
 shift
-server="$(dirname "$wine")/wineserver"
-prefix="$(mktemp -d "${TMPDIR:-/tmp}/tarnix-wine-XXXXXX")" || exit 1
-export WINEPREFIX="$prefix" WINEDEBUG=-all TARNIX_THROWAWAY_REGISTRY=1
-cleanup() {
-  "$server" -k >/dev/null 2>&1
-  rm -rf "$prefix"
-}
-trap cleanup EXIT INT TERM
-# Start the prefix, its server and services with no pipes attached: a service
-# that inherits a pipe holds it open.
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
-"$server" -p60 </dev/null >/dev/null 2>&1
-"$wine" cmd /c exit </dev/null >/dev/null 2>&1
-"$wine" "$@"
+. "$(dirname "$0")/../../../scripts/wine_prefix.sh"
+trap wine_prefix_stop EXIT INT TERM
+wine_prefix_start "$wine" || exit 1
+export TARNIX_THROWAWAY_REGISTRY=1
+"$WINE64" "$@"

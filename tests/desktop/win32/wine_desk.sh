@@ -6,16 +6,13 @@ set -euo pipefail
 trap 'echo "wine_desk.sh: line $LINENO failed (status $?): $BASH_COMMAND" >&2' ERR
 wine=$1
 test_exe=$(realpath "$2") desk_exe=$(realpath "$3")
-wineserver=$(dirname "$wine")/wineserver
-
-export WINEPREFIX WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d)
+. "$(dirname "$0")/../../../scripts/wine_prefix.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
+  wine_prefix_stop
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$WINEPREFIX" "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -26,11 +23,7 @@ xvfb_pid=$!
 read -r display <"$work/display"
 export DISPLAY=":$display"
 
-# The prefix, its server and services, with no pipes attached (see the other
-# Wine scripts); their exit status is not what counts.
-"$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
-"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+wine_prefix_start "$wine"
 
 desk_windows=$(cd "$work" && "$wine" winepath -w "$desk_exe" 2>/dev/null </dev/null)
 cd "$work"
