@@ -291,7 +291,10 @@ OsResult<std::unique_ptr<RegKey>> PosixPlatform::open_key(RegRoot root, std::str
   while (!sub.empty() && sub.front() == '\\') sub.remove_prefix(1);
   while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
   std::string id = root == RegRoot::CurrentUser ? "HKCU" : "HKLM";
-  if (!sub.empty()) id += "\\" + std::string(sub);
+  if (!sub.empty()) {
+    id += '\\';
+    id += sub;
+  }
 
   auto doc = load_document(*this);
   if (!doc) return pass_error(doc);
