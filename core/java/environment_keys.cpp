@@ -98,7 +98,7 @@ Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::v
 
 bool is_space_unit(char16_t unit) { return text::is_unicode_space(unit); }
 
-// An entry lower-cased as keep_path_entry compares it, unpaired surrogates
+// An entry lower-cased as rewrite_path compares it, unpaired surrogates
 // read as U+FFFD; `buffer` is reused from entry to entry. An entry of ASCII
 // characters only, the common case, is lower-cased unit by unit.
 const std::string& lower_entry_text(std::u16string_view entry, std::string& buffer) {
@@ -160,20 +160,9 @@ Result<void> write_system_path(const std::string& new_bin, const std::vector<std
   return write_path(EnvScope::System, new_bin, configured_bins);
 }
 
-bool keep_path_entry(std::string_view trimmed_entry, const std::vector<std::string>& lower_configured_bins,
-                     std::string_view lower_new_bin) {
-  if (trimmed_entry.empty()) return false;
-  const std::string lower = text::to_lower(trimmed_entry);
-  if (lower == lower_new_bin) return false;
-  for (const auto& bin : lower_configured_bins) {
-    if (lower == bin) return false;
-  }
-  return true;
-}
-
 std::u16string rewrite_path(std::u16string_view current, std::string_view new_bin,
                             const std::vector<std::string>& configured_bins) {
-  // The lower-cased entries that keep_path_entry drops, looked up at once:
+  // The lower-cased entries that are dropped, looked up at once:
   // a long Path against many configured JDKs stays linear.
   std::unordered_set<std::string> dropped;
   dropped.reserve(configured_bins.size() + 1);

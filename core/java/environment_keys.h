@@ -30,11 +30,9 @@ Result<void> write_system_java_home(const std::string& value);
 Result<void> write_user_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
 Result<void> write_system_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
 
-bool keep_path_entry(std::string_view trimmed_entry, const std::vector<std::string>& lower_configured_bins,
-                     std::string_view lower_new_bin);
-
-// The new Path: `new_bin` first, then the entries of `current` that
-// keep_path_entry keeps, trimmed. The kept entries keep their UTF-16 units
+// The new Path: `new_bin` first, then the entries of `current`, trimmed,
+// that are not empty and equal neither `new_bin` nor any of
+// `configured_bins` when both are lower-cased. The kept entries keep their UTF-16 units
 // exactly, unpaired surrogates included; they are compared as text with
 // unpaired surrogates read as U+FFFD.
 std::u16string rewrite_path(std::u16string_view current, std::string_view new_bin,

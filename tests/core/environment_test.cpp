@@ -97,6 +97,11 @@ TEST_F(EnvironmentTest, PathRewriteTable) {
       {"empty value", "", two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
       {"no value", std::nullopt, two, "C:\\jdk21\\bin", "C:\\jdk21\\bin"},
       {"new bin kept as passed", "C:\\A", {}, "C:\\My JDK\\bin", "C:\\My JDK\\bin;C:\\A"},
+      {"new bin dropped though no JDK names it",
+       "C:\\A;c:\\my jdk\\BIN",
+       {},
+       "C:\\My JDK\\bin",
+       "C:\\My JDK\\bin;C:\\A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
