@@ -18,6 +18,15 @@ constexpr LowerPair kLowerTable[] = {
 #include "lower_table.inc"
 };
 
+struct CodeRange {
+  char32_t from;
+  char32_t to;
+};
+
+constexpr CodeRange kWordTable[] = {
+#include "word_table.inc"
+};
+
 char32_t simple_lower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   const auto* end = std::end(kLowerTable);
@@ -105,6 +114,14 @@ std::string to_lower(std::string_view s) {
     }
   }
   return out;
+}
+
+bool is_word_character(char32_t c) {
+  if (c < 0x80) return c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  const auto* end = std::end(kWordTable);
+  const auto* it =
+      std::upper_bound(std::begin(kWordTable), end, c, [](char32_t v, const CodeRange& r) { return v < r.from; });
+  return it != std::begin(kWordTable) && c <= std::prev(it)->to;
 }
 
 bool is_unicode_space(char32_t c) {

@@ -10,6 +10,10 @@ namespace tarnix::text {
 // bytes are passed through unchanged.
 std::string to_lower(std::string_view s);
 
+// True for letters and digits of every script (Unicode general categories L
+// and N) and for '_': the word characters.
+bool is_word_character(char32_t c);
+
 // True for the characters with the Unicode White_Space property.
 bool is_unicode_space(char32_t c);
 

@@ -52,6 +52,21 @@ TEST(LowerCase, PassesInvalidBytesThrough) {
             "b");
 }
 
+TEST(WordCharacter, LettersAndDigitsOfEveryScriptAndUnderscore) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'a', true},      {U'Z', true},   {U'0', true},  {U'_', true},  {U'-', false}, {U' ', false},
+      {U'@', false},     {U'[', false},  {U'`', false}, {U'{', false}, {0xE9, true},  // é
+      {0x0660, true},                                                                 // Arabic-Indic digit zero
+      {0x00B2, true},                                                                 // superscript two, a number
+      {0x4E00, true},    {0x9FFF, true},  // both ends of a range given as first and last
+      {0x0301, false},                    // a combining mark
+      {0x00D7, false},                    // the multiplication sign, between letters
+      {0x1F600, false},                   // an emoji
+      {0x10FFFF, false},
+  };
+  for (const auto& [c, word] : cases) EXPECT_EQ(is_word_character(c), word) << std::hex << static_cast<unsigned>(c);
+}
+
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("  \t\r\n x y \n"), "x y");
   EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");      // no-break space, ideographic space

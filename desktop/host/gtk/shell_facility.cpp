@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include "core/platform/posix/posix_platform.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/opener_scope.h"
 #include "desktop/host/page_scripts.h"
@@ -36,22 +37,20 @@ void open_link_command(const FacilityContext& context, const json& args, Respond
     return;
   }
   std::string target = args["path"].get<std::string>();
-  if (!opener_scope_allows(target)) {
-    respond({false, "Not allowed to open " + target});
+  auto checked = check_open_target(target);
+  if (!checked) {
+    respond({false, checked.error()});
     return;
   }
   std::string uri = target;
-  if (!opener_target_is_address(target)) {
-    GFile* file = g_file_new_for_path(target.c_str());
-    bool exists = g_file_query_exists(file, nullptr);
+  if (*checked != OpenerTarget::Address) {
+    // The path as this machine's files take it: a drive path names a folder
+    // below the current one.
+    GFile* file = g_file_new_for_path(platform::posix_path(target).c_str());
     char* file_uri = g_file_get_uri(file);
     uri = file_uri;
     g_free(file_uri);
     g_object_unref(file);
-    if (!exists) {
-      respond({false, "Could not open " + target + ": no such file or folder"});
-      return;
-    }
   }
   GdkAppLaunchContext* launch_context =
       gdk_display_get_app_launch_context(gtk_widget_get_display(static_cast<GtkWidget*>(context.window)));

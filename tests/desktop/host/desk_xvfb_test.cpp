@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,6 +56,24 @@ class DeskUnderXvfb : public ::testing::Test {
         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
     };
 
+    // The desk's current folder holds the folder that drive paths name, and
+    // the default handler of folders is a script that notes what it was given.
+    fs::create_directories(home_ + "/C:/Opened/jdk-21");
+    std::ofstream(home_ + "/C:/Opened/run.exe") << "MZ";
+    opened_log_ = home_ + "/opened.log";
+    const std::string handler = home_ + "/open-handler";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_log_ << "'\n";
+    fs::permissions(handler, fs::perms::owner_all);
+    fs::create_directories(home_ + "/data/applications");
+    std::ofstream(home_ + "/data/applications/tarnix-test-open.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << handler
+        << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
+    fs::create_directories(home_ + "/config");
+    std::ofstream(home_ + "/config/mimeapps.list")
+        << "[Default Applications]\ninode/directory=tarnix-test-open.desktop\n";
+    const fs::path started_in = fs::current_path();
+    fs::current_path(home_);
+
     std::string scripts = env_or("TARNIX_DESK_SCRIPTS", "");
     screenshot_ = env_or("TARNIX_DESK_SCREENSHOT", "desk-screenshot.png");
     fs::remove(screenshot_);
@@ -67,6 +86,7 @@ class DeskUnderXvfb : public ::testing::Test {
                scripts + "/fetch.js", scripts + "/navigation.js", "--screenshot", screenshot_, scripts + "/picker.js"},
               env, out_pipe[1]);
     close(out_pipe[1]);
+    fs::current_path(started_in);
     ASSERT_GT(driver, 0);
     std::string output = read_all(out_pipe[0], 360);
     close(out_pipe[0]);
@@ -101,6 +121,7 @@ class DeskUnderXvfb : public ::testing::Test {
 
   static inline tarnix::testing::Xvfb xvfb_;
   static inline std::string home_;
+  static inline std::string opened_log_;
   static inline std::string screenshot_;
   static inline int driver_status_ = -1;
   static inline json window_;
@@ -154,6 +175,29 @@ TEST_F(DeskUnderXvfb, HostCommandsOutsideTheGrantAreRefused) {
   EXPECT_EQ(v["outOfScope"], json({{"ok", false}, {"error", "Not allowed to open relative/folder"}}));
   EXPECT_EQ(v["missingPath"]["ok"], false);
   EXPECT_NE(v["missingPath"]["error"].get<std::string>().find("/nonexistent/tarnix-desk-test"), std::string::npos);
+}
+
+TEST_F(DeskUnderXvfb, DrivePathsReachTheDefaultHandler) {
+  json v = value_of("bridge");
+  ASSERT_TRUE(v.is_object()) << output_;
+  EXPECT_EQ(v["openedBackslashes"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(v["openedSlashes"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(v["refusedProgram"],
+            json({{"ok", false}, {"error", "Not allowed to open C:\\Opened\\run.exe: it would run a program"}}));
+  // The handler runs on its own: wait for both of its notes.
+  std::vector<std::string> opened;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (opened.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(opened_log_);
+    opened.clear();
+    for (std::string line; std::getline(in, line);) opened.push_back(line);
+  }
+  ASSERT_EQ(opened.size(), 2u);
+  for (const std::string& line : opened) {
+    EXPECT_EQ(line.substr(line.size() - std::string("/C:/Opened/jdk-21").size()), "/C:/Opened/jdk-21") << line;
+    EXPECT_NE(line.find(home_), std::string::npos) << line;
+  }
 }
 
 TEST_F(DeskUnderXvfb, UnknownPathsAreAnsweredWithTheDocument) {

@@ -19,6 +19,10 @@ return {
   refusedExecute: await settle(invoke('plugin:shell|execute', { program: 'sh' })),
   outOfScope: await settle(invoke('plugin:shell|open', { path: 'relative/folder' })),
   missingPath: await settle(invoke('plugin:shell|open', { path: '/nonexistent/tarnix-desk-test' })),
+  // Drive paths name folders of this machine (below the desk's current folder).
+  openedBackslashes: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\jdk-21' })),
+  openedSlashes: await settle(invoke('plugin:shell|open', { path: 'C:/Opened/jdk-21' })),
+  refusedProgram: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\run.exe' })),
   order,
   title: document.title,
 };
