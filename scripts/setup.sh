@@ -10,7 +10,7 @@ PKGS=(
   nlohmann-json3-dev libbrotli-dev brotli unicode-data
   g++-mingw-w64-x86-64 wine64 icoutils
   openjdk-17-jdk-headless
-  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth imagemagick
+  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth imagemagick x11-utils
   chromium clang libclang-rt-14-dev clang-format lld hyperfine time tmux stress-ng strace valgrind
   nodejs npm
 )

@@ -36,6 +36,20 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
   return pixbuf;
 }
 
+// Asks the window manager (through the Motif hints) for a window without
+// resizing by its border.
+void on_realize_without_border_resize(GtkWidget* window, gpointer data) {
+  const auto& config = *static_cast<const WindowConfig*>(data);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  int functions = GDK_FUNC_MOVE;
+  int decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+  if (config.minimizable) functions |= GDK_FUNC_MINIMIZE, decorations |= GDK_DECOR_MINIMIZE;
+  if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE, decorations |= GDK_DECOR_MAXIMIZE;
+  if (config.closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(surface, static_cast<GdkWMFunction>(functions));
+  if (config.decorations) gdk_window_set_decorations(surface, static_cast<GdkWMDecoration>(decorations));
+}
+
 void create_window(Host::State& state, const WindowConfig& config) {
   auto web_view = std::make_unique<gtk::WebKitView>(state.web_context, *state.page);
   GtkWidget* view = GTK_WIDGET(web_view->widget());
@@ -55,16 +69,19 @@ void create_window(Host::State& state, const WindowConfig& config) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window);
   gtk_window_set_title(win, config.title.c_str());
-  if (config.resizable) {
-    gtk_window_set_default_size(win, config.width, config.height);
-    GdkGeometry hints{};
-    hints.min_width = config.min_width;
-    hints.min_height = config.min_height;
-    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  } else {
-    // A window that cannot be resized takes the size its content asks for.
-    gtk_widget_set_size_request(view, config.width, config.height);
-    gtk_window_set_resizable(win, FALSE);
+  // The window opens at its size, is never smaller than its smallest size and
+  // has no largest size, so that it can be maximized. One that is not
+  // resizable is so by its border only: the window manager is told to offer
+  // no resizing (not among the window's functions, no resize handles), while
+  // maximize, minimize and close stay as configured.
+  gtk_window_set_default_size(win, config.width, config.height);
+  GdkGeometry hints{};
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
+  gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (!config.resizable) {
+    g_signal_connect_after(window, "realize", G_CALLBACK(on_realize_without_border_resize),
+                           const_cast<WindowConfig*>(&config));
   }
   if (config.center) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
   gtk_window_set_decorated(win, config.decorations);

@@ -9,7 +9,7 @@
 // `return` its result); a screenshot step saves the screen (ImageMagick
 // `import -window root`). The driver prints one JSON line per step on
 // standard output:
-//   {"window": {"title", "width", "height", "x", "y", "resizable", ...}}   first
+//   {"window": {"title", "width", "height", "x", "y", "hints", ...}}   first
 //   {"script": FILE, "ok": true, "value": RESULT} or {"script": FILE, "ok": false, "error": TEXT}
 //   {"screenshot": FILE, "ok": BOOL}
 // then closes the window and exits 0; 1 when the steps do not finish in time;
@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include <gdk/gdkx.h>
 #include <nlohmann/json.hpp>
 
 #include "desktop/commands/dispatch.h"
@@ -103,6 +104,24 @@ json top_level_windows() {
 
 void print(const json& line) { std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl; }
 
+// What another X client reads of the window's size and window-manager
+// hints: xprop's lines for WM_NORMAL_HINTS and _MOTIF_WM_HINTS.
+std::string window_manager_hints(GtkWindow* window) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || !GDK_IS_X11_WINDOW(surface)) return {};
+  gdk_display_sync(gdk_window_get_display(surface));
+  const std::string id = std::to_string(gdk_x11_window_get_xid(surface));
+  gchar* argv[] = {const_cast<gchar*>("xprop"),           const_cast<gchar*>("-id"),
+                   const_cast<gchar*>(id.c_str()),        const_cast<gchar*>("WM_NORMAL_HINTS"),
+                   const_cast<gchar*>("_MOTIF_WM_HINTS"), nullptr};
+  gchar* out = nullptr;
+  std::string text;
+  if (g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr, nullptr, nullptr))
+    text = out ? out : "";
+  g_free(out);
+  return text;
+}
+
 json window_facts(Host& host) {
   GtkWindow* window = tarnix::host::gtk::main_window(host);
   gint width = 0, height = 0, x = 0, y = 0;
@@ -118,7 +137,7 @@ json window_facts(Host& host) {
           {"height", height},
           {"x", x},
           {"y", y},
-          {"resizable", static_cast<bool>(gtk_window_get_resizable(window))},
+          {"hints", window_manager_hints(window)},
           {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
           {"deletable", static_cast<bool>(gtk_window_get_deletable(window))},
           {"icon", icon},

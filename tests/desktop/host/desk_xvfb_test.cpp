@@ -142,7 +142,23 @@ TEST_F(DeskUnderXvfb, WindowIsTheDesksMainWindow) {
   EXPECT_EQ(window_["height"], 700);
   EXPECT_EQ(window_["x"], (1280 - 1100) / 2);  // centred on the screen
   EXPECT_EQ(window_["y"], (800 - 700) / 2);
-  EXPECT_EQ(window_["resizable"], false);
+  // Not resizable by its border, yet maximizable: a smallest size and no
+  // largest one; the window manager offers moving, minimizing, maximizing
+  // and closing, not resizing.
+  const std::string hints = window_.value("hints", std::string());
+  EXPECT_NE(hints.find("program specified minimum size: 900 by 580"), std::string::npos) << hints;
+  EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
+  const std::string motif = "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ";
+  const std::size_t at = hints.find(motif);
+  ASSERT_NE(at, std::string::npos) << hints;
+  std::istringstream fields(hints.substr(at + motif.size()));
+  unsigned long flags = 0, functions = 0, decorations = 0;
+  char comma = 0;
+  fields >> std::hex >> flags >> comma >> functions >> comma >> decorations;
+  EXPECT_EQ(flags & 0x3, 0x3u) << hints;                       // functions and decorations given
+  EXPECT_EQ(functions, 0x4u | 0x8u | 0x10u | 0x20u) << hints;  // move, minimize, maximize, close; no resize
+  EXPECT_EQ(decorations & 0x4u, 0u) << hints;                  // no resize handles
+  EXPECT_NE(decorations & 0x40u, 0u) << hints;                 // the maximize button
   EXPECT_EQ(window_["decorated"], true);
   EXPECT_EQ(window_["deletable"], true);
   EXPECT_EQ(window_["icon"], json({{"width", 32}, {"height", 32}}));
