@@ -25,8 +25,10 @@ class WebView {
   // Navigates the top frame to `url`.
   virtual void load_url(const std::string& url) = 0;
 
-  // Runs `task` on the main thread later, once the window has drawn what it
-  // has: one task per turn of the message loop, below the window's redraws.
+  // Runs `task` on the main thread later, once the window shows what the web
+  // view had drawn when the task was asked for: after the window's next
+  // painted frame has reached the screen (at once when the window is not
+  // shown). One task per turn of the message loop.
   virtual void run_after_paint(std::function<void()> task) = 0;
 };
 

@@ -34,13 +34,23 @@ class WebKitView final : public WebView {
   WebKitWebView* widget() const { return view_; }
 
  private:
+  bool shown() const;
+  void wait_for_paint();
+  void stop_waiting_for_paint();
+  static void on_after_paint(GdkFrameClock* clock, gpointer data);
+  static gboolean on_watch(gpointer data);
   static gboolean run_task(gpointer data);
 
   WebViewEvents& events_;
   WebKitUserContentManager* manager_;
   WebKitWebView* view_;
   std::deque<std::function<void()>> tasks_;
-  guint source_ = 0;
+  guint source_ = 0;  // the idle source that runs the next task
+  // While the next task waits for a painted frame: the frame clock and its
+  // handler, and the check that the view is still shown.
+  GdkFrameClock* clock_ = nullptr;
+  gulong paint_handler_ = 0;
+  guint watch_ = 0;
 };
 
 }  // namespace tarnix::host::gtk

@@ -108,3 +108,11 @@ async function settle() {
   await turn();
   await turn();
 }
+
+// Where an element is drawn, in whole CSS pixels of the page (covering it).
+function rectOf(el) {
+  const r = el.getBoundingClientRect();
+  const x = Math.floor(r.left);
+  const y = Math.floor(r.top);
+  return { x, y, width: Math.ceil(r.right) - x, height: Math.ceil(r.bottom) - y };
+}

@@ -1,0 +1,344 @@
+// Busy states reach the screen before a command holds the desk: in the real
+// desk under a virtual X server, with JDKs whose java.exe waits until this
+// test lets it go (it reads a FIFO of its own that the test opens and closes).
+//
+// Each screen's script first sends a command that changes nothing on the page
+// and waits for a second held java, of another JDK (the screen as it was),
+// then does what the user does, which waits for the first (the screen while
+// the command runs). While java is held the desk's main thread is blocked in the command,
+// so whatever the screen shows then is what the window had drawn before the
+// command began. The test takes a screenshot at each hold and compares the
+// region of the screen's busy control in the two.
+//
+// Exits with 77 (skipped) when the desk embeds a page without the screens.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/desktop/support/child_process.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+using tarnix::testing::env_or;
+using tarnix::testing::spawn;
+using tarnix::testing::wait_for;
+
+constexpr int kSkipped = 77;
+const std::vector<std::string> kScreens = {"busy_verify", "busy_scan", "busy_probe"};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A screenshot taken while a java was held.
+struct Shot {
+  bool still;  // held by the command that changes nothing
+  fs::path file;
+};
+
+struct Run {
+  fs::path root;
+  std::string slow, still;         // the held JDKs' folders
+  fs::path slow_hold, still_hold;  // their java.exe's FIFOs
+  tarnix::testing::Xvfb xvfb;
+  std::string setup_error;
+  std::string output;
+  int status = -1;
+  json window;
+  std::map<std::string, json> results;  // script -> its driver line
+  std::vector<Shot> shots;              // one per hold, in order
+  bool placeholder = false;
+};
+
+Run run;
+
+// A JDK without a release file, so that every probe runs its java, which is
+// held until the test lets it go.
+void held_jdk(const std::string& folder, const std::string& launcher, const std::string& version) {
+  fs::create_directories(folder + "/bin");
+  fs::create_symlink(launcher, folder + "/bin/java.exe");
+  fs::create_symlink(launcher, folder + "/bin/javac.exe");
+  write_file(folder + "/bin/java.exe.stderr", "openjdk version \"" + version + "\" 2023-10-17 LTS\n");
+  write_file(folder + "/bin/javac.exe.stdout", "javac " + version + "\n");
+  write_file(folder + "/bin/java.exe.hold", "");
+}
+
+// The machine: "slow", configured and named by the process JAVA_HOME (which
+// a scan reads), and "still", known to nothing, for the commands that change
+// nothing on the page.
+void seed(const std::string& launcher) {
+  char name[] = "/tmp/tarnix-busy-XXXXXX";
+  run.root = mkdtemp(name);
+  run.slow = (run.root / "jdks/slow-21").string();
+  run.still = (run.root / "jdks/still-17").string();
+  held_jdk(run.slow, launcher, "21.0.1");
+  held_jdk(run.still, launcher, "17.0.9");
+  write_file(run.root / "config/tarnix/config.json",
+             json{{"current", nullptr},
+                  {"versions", {{"slow", {{"path", run.slow}, {"detected_version", "21.0.1"}, {"vendor", nullptr}}}}}}
+                 .dump(2));
+  write_file(run.root / "registry.json", json{{"keys", {{"HKCU\\Environment", json::object()}}}}.dump(2));
+  fs::create_directories(run.root / "cwd");
+  fs::create_directories(run.root / "bin");
+}
+
+std::map<std::string, std::string> environment() {
+  return {
+      {"DISPLAY", run.xvfb.display},
+      {"HOME", run.root.string()},
+      {"PATH", (run.root / "bin").string()},  // no java on the desk's own search path
+      {"JAVA_HOME", run.slow},
+      {"XDG_CONFIG_HOME", (run.root / "config").string()},
+      {"XDG_STATE_HOME", (run.root / "state").string()},
+      {"XDG_DATA_HOME", (run.root / "data").string()},
+      {"XDG_CACHE_HOME", (run.root / "cache").string()},
+      {"TARNIX_REGISTRY_FILE", (run.root / "registry.json").string()},
+      {"GDK_BACKEND", "x11"},
+      {"NO_AT_BRIDGE", "1"},
+      {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+  };
+}
+
+// Waits until a held java is waiting on its own FIFO, "java.exe.hold.<pid>"
+// beside it, that has not been seen before (or until the driver has ended);
+// the FIFO's writing end then, or -1. Opening a FIFO without blocking fails
+// until its reader has it open: the check is repeated until then.
+int wait_for_hold(pid_t driver, std::set<std::string>& seen, bool& still) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (bool which : {true, false}) {
+      const fs::path bin = fs::path(which ? run.still : run.slow) / "bin";
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(bin, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("java.exe.hold.", 0) != 0 || seen.count(entry.path().string())) continue;
+        int fd = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;  // its java has not opened it yet
+        seen.insert(entry.path().string());
+        still = which;
+        return fd;
+      }
+    }
+    int status = 0;
+    if (waitpid(driver, &status, WNOHANG) == driver) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+bool screenshot(const fs::path& file) {
+  pid_t pid = spawn({"import", "-window", "root", file.string()}, {{"DISPLAY", run.xvfb.display}}, -1);
+  return pid > 0 && wait_for(pid, 60) == 0;
+}
+
+void run_desk() {
+  const std::string driver = env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver");
+  const fs::path scripts = env_or("TARNIX_STORY_SCRIPTS", "scripts");
+  seed(env_or("TARNIX_STORY_LAUNCHER", "tarnix_story_fake_launcher"));
+  fs::current_path(run.root / "cwd");
+  if (!run.xvfb.start()) {
+    run.setup_error = "Xvfb could not be started";
+    return;
+  }
+  const std::string prelude = read_file(scripts / "helpers.js") + "\nconst SLOW = " + json(run.slow).dump() +
+                              ";\nconst STILL = " + json(run.still).dump() + ";\n";
+  std::vector<std::string> argv = {driver, "--timeout", "400"};
+  for (const std::string& screen : {std::string("page"), kScreens[0], kScreens[1], kScreens[2]}) {
+    fs::path file = run.root / "scripts" / (screen + ".js");
+    write_file(file, prelude + read_file(scripts / (screen + ".js")));
+    argv.push_back(file.string());
+  }
+  int out_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = spawn(argv, environment(), out_pipe[1]);
+  close(out_pipe[1]);
+  if (pid <= 0) {
+    close(out_pipe[0]);
+    run.setup_error = "the driver could not be started: " + driver;
+    return;
+  }
+  // The driver's lines are read on the side; they are few.
+  std::thread reader([fd = out_pipe[0]] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  });
+  // Every hold until the driver ends: a screenshot, then the java goes on.
+  std::set<std::string> seen;
+  for (std::size_t i = 0;; ++i) {
+    bool still = false;
+    int fd = wait_for_hold(pid, seen, still);
+    if (fd < 0) break;
+    fs::path shot = run.root / ("hold-" + std::to_string(i) + (still ? "-still" : "-slow") + ".png");
+    const bool taken = screenshot(shot);
+    (void)!write(fd, "go", 2);
+    close(fd);  // the held java reads to its end and goes on
+    if (taken) run.shots.push_back({still, shot});
+  }
+  // Should the driver have ended while a java was held, that java goes on.
+  for (const std::string& folder : {run.slow, run.still}) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder) / "bin", error)) {
+      if (entry.path().filename().string().rfind("java.exe.hold.", 0) != 0) continue;
+      int fd = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+    }
+  }
+  if (run.status == -1) run.status = wait_for(pid, 300);
+  reader.join();
+
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    json parsed = json::parse(line, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) continue;
+    if (parsed.contains("window")) run.window = parsed["window"];
+    if (parsed.contains("script")) {
+      const std::string step = fs::path(parsed["script"].get<std::string>()).stem();
+      run.results[step] = parsed;
+      if (step == "page" && parsed.value("ok", false) && !parsed["value"].value("real", true)) run.placeholder = true;
+    }
+  }
+}
+
+class DeskBusy : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(run.setup_error.empty()) << run.setup_error; }
+
+  static json value_of(const std::string& script) {
+    auto it = run.results.find(script);
+    if (it == run.results.end()) {
+      ADD_FAILURE() << script << " gave no result; driver status " << run.status << ", output:\n" << run.output;
+      return nullptr;
+    }
+    EXPECT_TRUE(it->second.value("ok", false)) << it->second.dump();
+    return it->second.value("value", json());
+  }
+
+  // The number of pixels of the region `rect` (page pixels) that differ
+  // between the screen as it was (the screen's held "still") and the screen
+  // while its command ran (the first held "slow" after it).
+  static long differing_pixels(const std::string& screen, const json& rect) {
+    std::size_t index = 0;
+    while (index < kScreens.size() && kScreens[index] != screen) ++index;
+    const Shot* before = nullptr;
+    const Shot* during = nullptr;
+    std::size_t stills = 0;
+    for (const Shot& shot : run.shots) {
+      if (shot.still && stills++ == index) {
+        before = &shot;
+      } else if (before && !shot.still && !during) {
+        during = &shot;
+      }
+    }
+    if (!before || !during) {
+      ADD_FAILURE() << "no screenshots for " << screen << "; output:\n" << run.output;
+      return -1;
+    }
+    const int x = run.window.value("x", 0) + rect.value("x", 0);
+    const int y = run.window.value("y", 0) + rect.value("y", 0);
+    const std::string region = "[" + std::to_string(rect.value("width", 0)) + "x" +
+                               std::to_string(rect.value("height", 0)) + "+" + std::to_string(x) + "+" +
+                               std::to_string(y) + "]";
+    int err_pipe[2];
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) return -1;
+    pid_t pid =
+        spawn({"compare", "-metric", "AE", before->file.string() + region, during->file.string() + region, "null:"}, {},
+              -1, err_pipe[1]);
+    close(err_pipe[1]);
+    std::string metric = tarnix::testing::read_all(err_pipe[0], 60);
+    close(err_pipe[0]);
+    const int status = wait_for(pid, 60);
+    EXPECT_TRUE(status == 0 || status == 1) << "compare: " << metric;
+    return std::atol(metric.c_str());
+  }
+};
+
+TEST_F(DeskBusy, EveryScreenRanAndEveryHoldWasTaken) {
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::size_t stills = 0;
+  for (const Shot& shot : run.shots) stills += shot.still;
+  EXPECT_EQ(stills, kScreens.size()) << run.output;
+}
+
+TEST_F(DeskBusy, VerifyShowsTheRowsSpinnersWhileItRuns) {
+  json v = value_of("busy_verify");
+  ASSERT_TRUE(v.is_object());
+  EXPECT_GT(differing_pixels("busy_verify", v["rect"]), 0) << "the row looked the same while Verify ran";
+  // Then the result as before, and the row at rest.
+  EXPECT_NE(v.value("verify", std::string()).find("openjdk version \"21.0.1\""), std::string::npos) << v.dump();
+  EXPECT_EQ(v["spinners"], 0);
+}
+
+TEST_F(DeskBusy, ScanReadsScanningWhileItRuns) {
+  json v = value_of("busy_scan");
+  ASSERT_TRUE(v.is_object());
+  EXPECT_GT(differing_pixels("busy_scan", v["rect"]), 0) << "Scan Now looked the same while the scan ran";
+  EXPECT_EQ(v["line"], "Found 1 JDK (0 new)");
+  EXPECT_EQ(v["button"], "Scan Now");
+}
+
+TEST_F(DeskBusy, TheAddDialogReadsProbingWhileItProbes) {
+  json v = value_of("busy_probe");
+  ASSERT_TRUE(v.is_object());
+  EXPECT_GT(differing_pixels("busy_probe", v["rect"]), 0) << "the dialog looked the same while the probe ran";
+  EXPECT_NE(v.value("info", std::string()).find("21.0.1"), std::string::npos) << v.dump();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  signal(SIGPIPE, SIG_IGN);  // a held java that went away is no reason to end
+  const fs::path start = fs::current_path();
+  try {
+    run_desk();
+  } catch (const std::exception& error) {
+    run.setup_error = std::string("the desk could not be set up: ") + error.what();
+  }
+  run.xvfb.stop();
+  fs::current_path(start);
+  if (run.placeholder) {
+    std::cout << "SKIPPED: the desk embeds a page without the screens (the placeholder page?); build desktop/ui "
+                 "(npm ci && npm run build) and configure with -DTARNIX_PAGE_DIR=<desktop/ui/dist>\n";
+    fs::remove_all(run.root);
+    return kSkipped;
+  }
+  int result = RUN_ALL_TESTS();
+  if (result == 0) {
+    fs::remove_all(run.root);
+  } else if (!run.root.empty()) {
+    std::cout << "the run's machine and screenshots are kept for a look: " << run.root << "\n";
+  }
+  return result;
+}
