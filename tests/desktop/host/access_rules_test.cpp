@@ -1,6 +1,9 @@
 // What the page may call, and from where.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "desktop/host/access_rules.h"
 #include "desktop/host/origin.h"
 
@@ -42,23 +45,29 @@ TEST(AccessRules, OnlyTheTwoOpenCommandsAreGranted) {
 
 TEST(AccessRules, MessagesAreTakenOnlyFromMainShowingTheLocalOrigin) {
   AccessRules rules = desk_access_rules();
-  EXPECT_TRUE(sender_allowed(rules, "main", "tarnix://localhost/index.html#/versions"));
-  EXPECT_TRUE(sender_allowed(rules, "main", "tarnix://localhost"));
-  EXPECT_FALSE(sender_allowed(rules, "other", "tarnix://localhost/index.html"));
-  EXPECT_FALSE(sender_allowed(rules, "Main", "tarnix://localhost/index.html"));
-  const char* foreign[] = {
+  const std::string origin(kPageOrigin);  // this platform's
+  EXPECT_TRUE(sender_allowed(rules, "main", origin + "/index.html#/versions"));
+  EXPECT_TRUE(sender_allowed(rules, "main", origin));
+  EXPECT_FALSE(sender_allowed(rules, "other", origin + "/index.html"));
+  EXPECT_FALSE(sender_allowed(rules, "Main", origin + "/index.html"));
+  std::string shouted = origin;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string foreign[] = {
       "https://example.com/",
       "http://localhost/",
       "file:///etc/passwd",
-      "tarnix://localhost.evil/",
-      "tarnix://localhost:8080/",
-      "tarnix://localhost@evil/",
+      "file:///C:/Users/me/dropped.txt",
       "tarnix://other/index.html",
+      "http://tarnix.localhost.evil/",
+      origin + ".evil/",
+      origin + ":8080/",
+      origin + "@evil/",
+      origin.substr(0, origin.size() - 1) + "/",
       "about:blank",
       "",
-      "TARNIX://localhost/",
+      shouted + "/",
   };
-  for (const char* uri : foreign) {
+  for (const std::string& uri : foreign) {
     EXPECT_FALSE(is_page_origin(uri)) << uri;
     EXPECT_FALSE(sender_allowed(rules, "main", uri)) << uri;
   }

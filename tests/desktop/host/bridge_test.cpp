@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/host/bridge.h"
+#include "desktop/host/origin.h"
 #include "desktop/host/page_host.h"
 #include "fake_web_view.h"
 
@@ -18,7 +19,7 @@ namespace {
 using nlohmann::json;
 using testing::FakeWebView;
 
-constexpr const char* kPage = "tarnix://localhost/index.html";
+const std::string kPage = std::string(kPageOrigin) + "/index.html";
 
 struct Recorder {
   std::vector<std::string> ran;      // application commands, as the handler saw them
@@ -85,11 +86,11 @@ TEST_F(BridgeTest, RequestsRunOnePerTurnInArrivalOrder) {
 
 TEST_F(BridgeTest, MessagesFromAnotherWindowOrOriginAreRefusedAtOnce) {
   const struct {
-    const char* label;
-    const char* source;
+    std::string label;
+    std::string source;
   } refused[] = {
       {"main", "http://example.com/"},
-      {"main", "tarnix://localhost.example/index.html"},
+      {"main", std::string(kPageOrigin) + ".example/index.html"},
       {"main", "file:///tmp/index.html"},
       {"main", ""},
       {"other", kPage},
@@ -144,8 +145,8 @@ TEST(PageHost, GivesTheViewItsScriptsInOrderThenLoadsThePage) {
   FakeWebView view;
   page.attach(view, context.windows.at(0), "bridge();", nullptr);
   EXPECT_EQ(view.scripts, (std::vector<std::string>{"bridge();", "shell();", "dialog();"}));
-  EXPECT_EQ(view.loaded, std::vector<std::string>{"tarnix://localhost/index.html"});
-  EXPECT_TRUE(page.navigation_allowed("tarnix://localhost/index.html#/versions"));
+  EXPECT_EQ(view.loaded, std::vector<std::string>{kPage});
+  EXPECT_TRUE(page.navigation_allowed(kPage + "#/versions"));
   EXPECT_FALSE(page.navigation_allowed("file:///home/user/dropped.txt"));
 }
 

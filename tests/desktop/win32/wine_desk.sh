@@ -16,9 +16,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it accepts clients.
+# Xvfb picks a free display and writes its number once it accepts clients
+# (a screen of TARNIX_XVFB_SCREEN when set).
 mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" </dev/null >/dev/null 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "${TARNIX_XVFB_SCREEN:-1280x800x24}" 3>"$work/display" </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r display <"$work/display"
 export DISPLAY=":$display"

@@ -1,0 +1,93 @@
+// The opener on Win32: a path or an address within the opener's scope goes to
+// the system's default handler (ShellExecuteExW, never a shell), on a worker
+// thread; a folder always opens as a folder. The answer is handed back to
+// the main thread.
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/host/facilities.h"
+#include "desktop/host/opener_scope.h"
+#include "desktop/host/page_scripts.h"
+#include "desktop/host/win32/main_window.h"
+#include "desktop/host/win32/text.h"
+
+namespace tarnix::host {
+namespace {
+
+using nlohmann::json;
+
+std::string system_error_text(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length ? std::wstring(text, length) : std::wstring();
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  return (message.empty() ? std::string("unknown error") : win32::narrow(message)) + " (os error " +
+         std::to_string(code) + ")";
+}
+
+CommandReply open_with_default_handler(const std::string& target, OpenerTarget kind) {
+  std::wstring file = win32::wide(target);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (kind == OpenerTarget::Folder) {
+    // A folder whose name ends like a program's still opens as a folder.
+    info.fMask |= SEE_MASK_CLASSNAME;
+    info.lpClass = L"Folder";
+  } else if (kind == OpenerTarget::File) {
+    const wchar_t* type = PathFindExtensionW(file.c_str());
+    if (type && *type && AssocIsDangerous(type))
+      return {false, "Not allowed to open " + target + ": it runs a program"};
+  }
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  BOOL opened = ShellExecuteExW(&info);
+  DWORD error = opened ? 0 : GetLastError();
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (!opened) return {false, "Could not open " + target + ": " + system_error_text(error)};
+  return {true, "null"};
+}
+
+void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
+    respond({false, "invalid args `path` for command `open`: expected a string"});
+    return;
+  }
+  if (args.contains("with") && !args["with"].is_null()) {
+    respond({false, "Opening with a named program is not allowed"});
+    return;
+  }
+  std::string target = args["path"].get<std::string>();
+  Expected<OpenerTarget, std::string> kind = check_open_target(target);
+  if (!kind) {
+    respond({false, kind.error()});
+    return;
+  }
+  HWND window = static_cast<HWND>(context.window);
+  // Owned by the reply's task on the main thread (left when the window is gone).
+  auto* held = new Responder(std::move(respond));
+  std::thread([window, target, kind = *kind, held] {
+    CommandReply reply = open_with_default_handler(target, kind);
+    win32::post_to_window(window, [held, reply] {
+      std::unique_ptr<Responder> respond(held);
+      (*respond)(reply);
+    });
+  }).detach();
+}
+
+}  // namespace
+
+Facility shell_facility() { return {"shell", link_page_script(), {{"open", open_link_command}}}; }
+
+}  // namespace tarnix::host

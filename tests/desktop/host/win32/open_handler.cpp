@@ -1,0 +1,20 @@
+// A program registered in the test prefix as the handler of one file type:
+// it records that it was asked to open its argument by writing the argument
+// into a file named after it plus ".opened".
+#include <windows.h>
+
+#include <string>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!args || count < 2) return 2;
+  std::wstring marker = std::wstring(args[1]) + L".opened";
+  HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  WriteFile(file, args[1], static_cast<DWORD>(wcslen(args[1]) * sizeof(wchar_t)), &written, nullptr);
+  CloseHandle(file);
+  LocalFree(args);
+  return 0;
+}

@@ -1,0 +1,385 @@
+// The Win32 host under Wine and Xvfb, with a fake web view behind the seam:
+// the real window (its client size at 96 and 144 DPI, smallest size, frame,
+// place and icon), the message loop, requests answered in arrival order on
+// the main thread, page files through the shared resolver, messages from
+// another origin refused, foreign navigation cancelled, the folder picker
+// driven through its dialog, and the opener with a file type of the prefix.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/host/bridge_script.h"
+#include "desktop/host/facilities.h"
+#include "desktop/host/origin.h"
+#include "desktop/host/page_files.h"
+#include "desktop/host/startup.h"
+#include "desktop/host/win32/main_window.h"
+#include "desktop/host/win32/text.h"
+#include "desktop/host/win32/web_resource.h"
+#include "desktop/host/win32/win32_host.h"
+
+namespace tarnix::host {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const std::string kOrigin(kPageOrigin);
+
+// Waits, with the loop of this thread running, until `done` or the deadline
+// (a guard against a hang, not a measure).
+bool pump_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+// Waits on another thread for something that another thread makes happen.
+template <typename Found>
+auto wait_for(Found found, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto value = found();
+    if (value || std::chrono::steady_clock::now() > deadline) return value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+WindowConfig main_window_config() { return create_app_context({}).windows.at(0); }
+
+class Win32Window : public ::testing::TestWithParam<UINT> {};
+
+TEST_P(Win32Window, HasTheDesksSizeFrameCentreAndIcon) {
+  const UINT dpi = GetParam();
+  WindowConfig config = main_window_config();
+  win32::MainWindow window(config, default_window_icon(), dpi);
+  HWND handle = window.handle();
+  ASSERT_NE(handle, nullptr);
+
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right - client.left, MulDiv(1100, static_cast<int>(dpi), 96));
+  EXPECT_EQ(client.bottom - client.top, MulDiv(700, static_cast<int>(dpi), 96));
+
+  // The smallest size the window takes: its frame around a 900 x 580 client area.
+  RECT outer{};
+  GetWindowRect(handle, &outer);
+  const LONG frame_x = (outer.right - outer.left) - (client.right - client.left);
+  const LONG frame_y = (outer.bottom - outer.top) - (client.bottom - client.top);
+  MINMAXINFO limits{};
+  SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x - frame_x, MulDiv(900, static_cast<int>(dpi), 96));
+  EXPECT_EQ(limits.ptMinTrackSize.y - frame_y, MulDiv(580, static_cast<int>(dpi), 96));
+
+  LONG style = GetWindowLongW(handle, GWL_STYLE);
+  EXPECT_EQ(style & WS_THICKFRAME, 0) << "resizable by its border";
+  for (LONG wanted : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) EXPECT_EQ(style & wanted, wanted);
+  EXPECT_TRUE(IsWindowVisible(handle));
+
+  wchar_t title[64] = {};
+  GetWindowTextW(handle, title, 64);
+  EXPECT_EQ(std::wstring(title), L"Tarnix Desk");
+
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_NEAR((outer.left + outer.right) / 2.0, (area.left + area.right) / 2.0, 1.0);
+  EXPECT_NEAR((outer.top + outer.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1.0);
+
+  auto icon = reinterpret_cast<HICON>(SendMessageW(handle, WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, 32);
+  EXPECT_EQ(bitmap.bmHeight, 32);
+  EXPECT_EQ(bitmap.bmBitsPixel, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTwoScales, Win32Window, ::testing::Values(96u, 144u));
+
+// The fake web view: it records what the host asks of it and, once asked to
+// load the page, reports the page as loaded from the window's loop.
+class FakeChildView final : public win32::ChildWebView {
+ public:
+  FakeChildView(HWND parent, WebViewEvents& events, std::function<void()> loaded)
+      : ChildWebView(parent), events(events), loaded_(std::move(loaded)) {}
+  void add_document_script(const std::string& source) override { scripts.push_back(source); }
+  void load_url(const std::string& url) override {
+    urls.push_back(url);
+    win32::post_to_window(parent(), [this] { loaded_(); });
+  }
+  void set_bounds(const RECT& client) override { bounds = client; }
+
+  WebViewEvents& events;
+  std::vector<std::string> scripts;
+  std::vector<std::string> urls;
+  RECT bounds{};
+
+ private:
+  std::function<void()> loaded_;
+};
+
+TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
+  const DWORD main_thread = GetCurrentThreadId();
+  std::vector<std::string> ran, replies;
+  bool handler_on_main_thread = true;
+  FakeChildView* view = nullptr;
+
+  HostBuilder builder = HostBuilder::defaults();
+  builder.command_handler([&](const CommandRequest& request) -> std::optional<CommandReply> {
+    handler_on_main_thread = handler_on_main_thread && GetCurrentThreadId() == main_thread;
+    ran.push_back(request.name);
+    return CommandReply{true, R"({"z":")" + request.name + R"(","a":1})"};
+  });
+  json navigations = json::object();
+  PageAnswer root, script;
+  builder.on_page_loaded([&](Host& host) {
+    // The page: three requests, then one from another origin.
+    ReplySink sink = [&](std::string reply) {
+      replies.push_back(std::move(reply));
+      if (replies.size() == 4) host.quit(7);
+    };
+    for (int id = 1; id <= 3; ++id) {
+      view->events.message_received(kOrigin + "/index.html",
+                                    R"({"id":)" + std::to_string(id) + R"(,"cmd":"cmd_)" + std::to_string(id) + R"("})",
+                                    sink);
+    }
+    view->events.message_received("https://example.com/", R"({"id":4,"cmd":"cmd_4"})", sink);
+    for (const char* uri : {"https://example.com/", "file:///C:/users/me/dropped.txt", "about:blank"}) {
+      navigations[uri] = view->events.navigation_allowed(uri);
+    }
+    navigations[kOrigin + "/index.html#/versions"] = view->events.navigation_allowed(kOrigin + "/index.html#/versions");
+    root = view->events.page_file_requested(kOrigin + "/");
+    script = view->events.page_file_requested(kOrigin + "/versions?x=1");
+  });
+
+  std::unique_ptr<Host> host = win32::build_host(
+      builder, create_app_context(embedded_page_files()),
+      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
+        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
+        view = made.get();
+        return made;
+      },
+      96);
+  EXPECT_EQ(host->run(), 7);
+
+  EXPECT_TRUE(handler_on_main_thread);
+  EXPECT_EQ(ran, (std::vector<std::string>{"cmd_1", "cmd_2", "cmd_3"}));
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(json::parse(replies[0]),
+            json::parse(R"({"id":4,"ok":false,"error":)" + json(refused_sender_text()).dump() + "}"));
+  EXPECT_EQ(replies[1], R"({"id":1,"ok":true,"value":{"z":"cmd_1","a":1}})");
+  EXPECT_EQ(replies[2], R"({"id":2,"ok":true,"value":{"z":"cmd_2","a":1}})");
+  EXPECT_EQ(replies[3], R"({"id":3,"ok":true,"value":{"z":"cmd_3","a":1}})");
+  EXPECT_EQ(navigations, json({{"https://example.com/", false},
+                               {"file:///C:/users/me/dropped.txt", false},
+                               {"about:blank", false},
+                               {kOrigin + "/index.html#/versions", true}}));
+
+  // Page files: the shared resolver, its types and headers, as WebView2 takes them.
+  ASSERT_TRUE(root.ok);
+  EXPECT_EQ(root.content_type, "text/html");
+  EXPECT_EQ(script.content, root.content);  // an unknown path answers the document
+  win32::WebResource resource = win32::web_resource(root);
+  EXPECT_EQ(resource.status, 200);
+  EXPECT_EQ(resource.headers, L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://tarnix.localhost");
+  EXPECT_EQ(resource.headers.find(L"Content-Security-Policy"), std::wstring::npos);
+}
+
+TEST(Win32Host, GivesTheViewTheBridgeThenTheFacilitiesScriptsAndThePage) {
+  std::vector<std::string> scripts, urls;
+  RECT bounds{}, client{};
+  HostBuilder builder = HostBuilder::defaults();
+  builder.facility(shell_facility());
+  builder.facility(dialog_facility());
+  FakeChildView* view = nullptr;
+  builder.on_page_loaded([&](Host& host) {
+    scripts = view->scripts;
+    urls = view->urls;
+    bounds = view->bounds;
+    GetClientRect(win32::main_window(host), &client);
+    host.quit(0);
+  });
+  std::unique_ptr<Host> host = win32::build_host(
+      builder, create_app_context(embedded_page_files()),
+      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
+        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
+        view = made.get();
+        return made;
+      },
+      96);
+  EXPECT_EQ(host->run(), 0);
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[0], webview2_bridge_script());
+  EXPECT_EQ(urls, std::vector<std::string>{kOrigin + "/index.html"});
+  EXPECT_EQ(bounds.right - bounds.left, client.right - client.left);
+  EXPECT_EQ(bounds.bottom - bounds.top, client.bottom - client.top);
+  EXPECT_EQ(client.right - client.left, 1100);
+  EXPECT_EQ(win32::main_window(*host), nullptr);  // gone once the loop ended
+}
+
+// The facilities, called as the bridge calls them, with the window's loop
+// running on this thread.
+class Win32Facilities : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<win32::MainWindow>(main_window_config(), default_window_icon(), 96);
+  }
+
+  // Calls `command` of `facility` and runs the loop until it replies.
+  CommandReply call(const Facility& facility, const std::string& command, const json& args) {
+    std::optional<CommandReply> reply;
+    DWORD replied_on = 0;
+    facility.commands.at(command)(FacilityContext{window_->handle()}, args, [&](CommandReply answer) {
+      replied_on = GetCurrentThreadId();
+      reply = std::move(answer);
+    });
+    EXPECT_TRUE(pump_until([&] { return reply.has_value(); })) << "no reply";
+    EXPECT_EQ(replied_on, GetCurrentThreadId()) << "the reply did not come back to the main thread";
+    return reply.value_or(CommandReply{false, "no reply"});
+  }
+
+  std::unique_ptr<win32::MainWindow> window_;
+};
+
+HWND find_picker() {
+  return wait_for([] { return FindWindowW(L"#32770", L"Select JDK root folder"); });
+}
+
+HWND find_child_of_class(HWND parent, const wchar_t* wanted) {
+  struct Search {
+    const wchar_t* wanted;
+    HWND found;
+  } search{wanted, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (lstrcmpiW(name, s.wanted) == 0 && IsWindowVisible(child)) {
+          s.found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+const json kPickFolder = {{"options", {{"directory", true}, {"title", "Select JDK root folder"}}}};
+
+TEST_F(Win32Facilities, ThePickerIsModalKeepsTheLoopRunningAndCancelGivesNull) {
+  std::atomic<bool> owner_disabled{false}, loop_ran{false};
+  HWND owner = window_->handle();
+  std::thread user([&] {
+    HWND picker = find_picker();
+    if (!picker) return;
+    owner_disabled = !IsWindowEnabled(owner);
+    // Work handed to the main thread runs while the dialog is open.
+    win32::post_to_window(owner, [&] { loop_ran = true; });
+    wait_for([&] { return loop_ran.load(); });
+    PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  });
+  CommandReply reply = call(dialog_facility(), "open", kPickFolder);
+  user.join();
+  EXPECT_TRUE(owner_disabled);
+  EXPECT_TRUE(loop_ran);
+  EXPECT_TRUE(reply.ok) << reply.body;
+  EXPECT_EQ(reply.body, "null");
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(Win32Facilities, ThePickerAnswersTheChosenFolder) {
+  fs::path folder = fs::temp_directory_path() / "tarnix picker jdk";
+  fs::create_directories(folder);
+  std::thread user([&] {
+    HWND picker = find_picker();
+    if (!picker) return;
+    HWND name = wait_for([&] { return find_child_of_class(picker, L"Edit"); });
+    if (!name) return;
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.wstring().c_str()));
+    PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
+  });
+  CommandReply reply = call(dialog_facility(), "open", kPickFolder);
+  user.join();
+  ASSERT_TRUE(reply.ok) << reply.body;
+  ASSERT_TRUE(json::accept(reply.body)) << reply.body;
+  json chosen = json::parse(reply.body);
+  ASSERT_TRUE(chosen.is_string()) << reply.body;
+  EXPECT_TRUE(fs::equivalent(fs::path(win32::wide(chosen.get<std::string>())), folder)) << reply.body;
+}
+
+// A file type of the test's own prefix, opened by the handler the test names
+// (in the classes root: Wine's shell does not read the user's own classes).
+void register_file_type(const std::wstring& type, const std::wstring& handler) {
+  auto set_default = [](const std::wstring& key, const std::wstring& value) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+  };
+  set_default(type, L"TarnixTest.Document");
+  set_default(L"TarnixTest.Document\\shell\\open\\command", L"\"" + handler + L"\" \"%1\"");
+}
+
+TEST_F(Win32Facilities, TheOpenerOpensARegisteredTypeWithItsHandler) {
+  const char* handler = std::getenv("TARNIX_DESK_EXE");  // the test's handler program
+  ASSERT_NE(handler, nullptr);
+  register_file_type(L".tarnixdoc", win32::wide(handler));
+  fs::path document = fs::temp_directory_path() / "opened here.tarnixdoc";
+  std::ofstream(document) << "notes";
+  fs::path marker = document;
+  marker += ".opened";
+  fs::remove(marker);
+
+  CommandReply reply = call(shell_facility(), "open", {{"path", win32::narrow(document.wstring())}});
+  EXPECT_TRUE(reply.ok) << reply.body;
+  EXPECT_EQ(reply.body, "null");
+  EXPECT_TRUE(wait_for([&] { return fs::exists(marker); })) << "the handler was not started";
+}
+
+TEST_F(Win32Facilities, TheOpenerRefusesAProgramAndFailsOnAMissingPath) {
+  fs::path program = fs::temp_directory_path() / "tool.exe";
+  std::ofstream(program) << "MZ";
+  CommandReply refused = call(shell_facility(), "open", {{"path", win32::narrow(program.wstring())}});
+  EXPECT_FALSE(refused.ok);
+  CommandReply missing = call(shell_facility(), "open",
+                              {{"path", win32::narrow((fs::temp_directory_path() / "no such thing").wstring())}});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_FALSE(missing.body.empty());
+}
+
+}  // namespace
+}  // namespace tarnix::host
+
+// The process is per-monitor aware, as the desk is through its manifest.
+int main(int argc, char** argv) {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
