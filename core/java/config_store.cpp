@@ -206,8 +206,18 @@ std::string first_free_backup(platform::Platform& p, const std::string& path) {
 }
 
 // What a load learnt about the file that the save after it needs: when the
-// file could not be parsed, the name it is moved to before it is replaced.
-using Loaded = LoadedConfig;
+// file could not be parsed, the reader's description of the problem, and the
+// file's bytes with the name they are kept under before it is replaced.
+struct Backup {
+  std::string name;
+  std::string bytes;
+};
+
+struct Loaded {
+  Config config;
+  std::optional<std::string> problem;
+  std::optional<Backup> backup;
+};
 
 Result<Loaded> load(platform::Platform& p, const std::string& path) {
   if (!p.metadata(path)) return Loaded{};
@@ -217,22 +227,22 @@ Result<Loaded> load(platform::Platform& p, const std::string& path) {
     return unexpected(CoreError::config("Cannot read config file: stream did not contain valid UTF-8"));
   auto config = parse_config(*bytes);
   if (!config) {
-    Loaded loaded{Config{}, config.error(), first_free_backup(p, path)};
+    Loaded loaded{Config{}, config.error(), Backup{first_free_backup(p, path), std::move(*bytes)}};
     p.write_stderr("Warning: config file is corrupted (" + config.error() +
-                   "), starting fresh. The next save keeps it as \"" + *loaded.backup + "\".\n");
+                   "), starting fresh. The next save keeps it as \"" + loaded.backup->name + "\".\n");
     return loaded;
   }
   return Loaded{std::move(*config), std::nullopt, std::nullopt};
 }
 
 // For a save that no load of this program came before: whether the file it
-// replaces is one that does not parse, and where it goes then.
-std::optional<std::string> backup_for_unparsable(platform::Platform& p, const std::string& path) {
+// replaces is one that does not parse, and what is kept of it then.
+std::optional<Backup> backup_for_unparsable(platform::Platform& p, const std::string& path) {
   if (!p.metadata(path)) return std::nullopt;
   auto bytes = p.read_file(path);
   if (!bytes) return std::nullopt;
   if (text::is_valid_utf8(*bytes) && parse_config(*bytes)) return std::nullopt;
-  return first_free_backup(p, path);
+  return Backup{first_free_backup(p, path), std::move(*bytes)};
 }
 
 // --- Temporary files ---
@@ -240,8 +250,16 @@ std::optional<std::string> backup_for_unparsable(platform::Platform& p, const st
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempHexDigits = 12;
 
-// A name for the temporary file of one save, unique enough that two programs
-// saving at once never write into the same file: config.json.<hex>.tmp.
+// A path cut into its folder and its name, at the last separator.
+std::pair<std::string_view, std::string_view> split_name(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A name for the temporary file of one save, beside the file it replaces and
+// unique enough that two programs saving at once never write into the same
+// file: config.json.<hex>.tmp.
 std::string temp_name(const std::string& path) {
   static std::mt19937_64 rng{std::random_device{}()};
   std::string suffix;
@@ -250,18 +268,50 @@ std::string temp_name(const std::string& path) {
   return path + "." + suffix + std::string(kTempSuffix);
 }
 
-bool is_temp_name(std::string_view file_name) {
-  const std::string prefix = std::string(kFileName) + ".";
-  if (file_name.size() != prefix.size() + kTempHexDigits + kTempSuffix.size()) return false;
-  if (!text::starts_with(file_name, prefix) || file_name.substr(file_name.size() - kTempSuffix.size()) != kTempSuffix)
+// Whether `name` is a temporary file that a save of the file `file_name` makes.
+bool is_temp_name(std::string_view name, std::string_view file_name) {
+  if (name.size() != file_name.size() + 1 + kTempHexDigits + kTempSuffix.size()) return false;
+  if (!text::starts_with(name, file_name) || name[file_name.size()] != '.' ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
     return false;
-  for (char c : file_name.substr(prefix.size(), kTempHexDigits))
+  for (char c : name.substr(file_name.size() + 1, kTempHexDigits))
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
 
-Result<void> save(platform::Platform& p, const std::string& path, const Config& config,
-                  std::optional<std::string> backup) {
+// --- Moving files that other programs may hold open ---
+
+// On Windows a move onto a file that another program has open fails until
+// that program closes it, which takes moments (two programs saving at once);
+// the move is tried again, with waits that double, a bounded number of times.
+constexpr int kMoveTries = 20;
+constexpr auto kFirstMoveWait = std::chrono::milliseconds(2);
+constexpr auto kLongestMoveWait = std::chrono::milliseconds(100);
+
+platform::OsResult<void> move_patiently(platform::Platform& p, const std::string& from, const std::string& to) {
+  auto wait = kFirstMoveWait;
+  for (int attempt = 1;; ++attempt) {
+    auto moved = p.rename_file(from, to);
+    if (moved || attempt == kMoveTries || !p.is_sharing_conflict(moved.error())) return moved;
+    p.sleep_for(wait);
+    wait = std::min(2 * wait, kLongestMoveWait);
+  }
+}
+
+// --- Saving ---
+
+CoreError write_error(const platform::OsError& e) {
+  return CoreError::config("Cannot write config file: " + e.description);
+}
+
+// Writes the new text into what config.json is: through links to the file
+// they lead to, with that file's permissions, and never into a read-only
+// one. Every step before the last leaves config.json as it was, and a kill
+// at any step leaves it whole, old or new: the new text is written and
+// flushed beside the file first, the bytes of a file that did not parse are
+// then kept under the backup name (a copy: the file itself stays in place),
+// and last the new file is moved over the old one.
+Result<void> save(platform::Platform& p, const std::string& path, const Config& config, std::optional<Backup> backup) {
   auto dir = config_dir();
   if (!dir) return pass_error(dir);
   if (auto made = p.create_directories(*dir); !made)
@@ -269,25 +319,33 @@ Result<void> save(platform::Platform& p, const std::string& path, const Config& 
   auto serialized = serialize_config(config);
   if (!serialized) return unexpected(CoreError::config("Cannot serialize config: " + serialized.error()));
   const std::string& text = *serialized;
-  // A file that did not parse is moved aside before it is replaced, so the
-  // user's bytes stay recoverable; no earlier backup is ever replaced.
-  if (backup && p.metadata(path)) {
-    if (p.metadata(*backup)) backup = first_free_backup(p, path);
-    if (auto moved = p.rename_file(path, *backup); !moved)
-      return unexpected(CoreError::config("Cannot write config file: " + moved.error().description));
-  }
-  // Written beside the file, then moved over it, so no reader ever sees a
-  // half-written configuration.
-  const std::string tmp = temp_name(path);
-  if (auto w = p.write_file(tmp, text); !w) {
+  auto target = p.replace_target(path);
+  if (!target) return unexpected(write_error(target.error()));
+  const std::string tmp = temp_name(target->path);
+  if (auto w = p.write_file(tmp, text, target->permissions); !w) {
     (void)p.remove_file(tmp);
-    return unexpected(CoreError::config("Cannot write config file: " + w.error().description));
+    return unexpected(write_error(w.error()));
   }
-  if (auto r = p.rename_file(tmp, path); !r) {
+  // A file that did not parse is kept, so the user's bytes stay
+  // recoverable; no earlier backup is ever replaced.
+  std::optional<std::string> kept;
+  const bool replaces_a_file = target->permissions.has_value();
+  if (backup && replaces_a_file) {
+    if (p.metadata(backup->name)) backup->name = first_free_backup(p, path);
+    if (auto w = p.write_file(backup->name, backup->bytes, target->permissions); !w) {
+      (void)p.remove_file(backup->name);
+      (void)p.remove_file(tmp);
+      return unexpected(write_error(w.error()));
+    }
+    kept = backup->name;
+  }
+  if (auto moved = move_patiently(p, tmp, target->path); !moved) {
     (void)p.remove_file(tmp);
-    return unexpected(CoreError::config("Cannot write config file: " + r.error().description));
+    if (kept) (void)p.remove_file(*kept);  // the file it copies is still in place
+    return unexpected(write_error(moved.error()));
   }
-  platform::remove_leftovers(p, *dir, is_temp_name);
+  const auto [folder, file_name] = split_name(target->path);
+  platform::remove_leftovers(p, folder, [&](std::string_view name) { return is_temp_name(name, file_name); });
   return {};
 }
 
@@ -353,7 +411,11 @@ Result<Config> load_config() {
 Result<LoadedConfig> load_config_noting_problems() {
   auto path = config_path();
   if (!path) return pass_error(path);
-  return load(platform::current(), *path);
+  auto loaded = load(platform::current(), *path);
+  if (!loaded) return pass_error(loaded);
+  std::optional<std::string> backup;
+  if (loaded->backup) backup = std::move(loaded->backup->name);
+  return LoadedConfig{std::move(loaded->config), std::move(loaded->problem), std::move(backup)};
 }
 
 Result<JdkEntry> stored_entry(const Config& config, const std::string& alias) {

@@ -35,12 +35,25 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorPathNotFound = 3;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidData = 13;
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorMoreData = 234;
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 
 struct FileInfo {
   bool is_directory = false;
   std::chrono::system_clock::time_point modified{};  // the last write
+};
+
+// Where a replacement of a file's whole content goes: the file itself, not a
+// link to it.
+struct ReplaceTarget {
+  // The file that the links at the given path lead to, followed to the end;
+  // the path itself when it is no link. It need not exist.
+  std::string path;
+  // What the replacement takes over from the file it replaces (the POSIX
+  // permission bits; the Windows attributes hidden, system and archive);
+  // none when there is no file yet.
+  std::optional<std::uint32_t> permissions;
 };
 
 // What a folder listing says about one entry without a further query.
@@ -126,10 +139,27 @@ class Platform {
   // Files. `metadata` follows links.
   virtual OsResult<FileInfo> metadata(std::string_view path) = 0;
   virtual OsResult<std::string> read_file(std::string_view path) = 0;
-  // Replaces the whole content of a file, creating it when needed.
-  virtual OsResult<void> write_file(std::string_view path, std::string_view bytes) = 0;
-  // Moves a file, replacing the target when it exists.
+  // Replaces the whole content of a file, creating it when needed, and
+  // flushes it to the disk. A file it creates takes `permissions` (from a
+  // ReplaceTarget), else the system's default.
+  virtual OsResult<void> write_file(std::string_view path, std::string_view bytes,
+                                    std::optional<std::uint32_t> permissions) = 0;
+  OsResult<void> write_file(std::string_view path, std::string_view bytes) {
+    return write_file(path, bytes, std::nullopt);
+  }
+  // Where a file's new content goes when it is written beside it and moved
+  // over it. Fails with the system's access-denied error, and changes
+  // nothing, when the file is read-only: a mode that does not let the user
+  // write it (for root, a mode without any write permission), or the
+  // read-only attribute.
+  virtual OsResult<ReplaceTarget> replace_target(std::string_view path) = 0;
+  // Moves a file, replacing the target when it exists (a link there is
+  // replaced itself, not followed).
   virtual OsResult<void> rename_file(std::string_view from, std::string_view to) = 0;
+  // Whether a failed move met another program's open file (a sharing
+  // violation or access denied on Windows), a conflict that passes once that
+  // program closes it. Never on the POSIX stand-in.
+  virtual bool is_sharing_conflict(const OsError& error) const = 0;
   virtual OsResult<void> remove_file(std::string_view path) = 0;
   // Creates a folder and every missing parent; success when it exists already.
   virtual OsResult<void> create_directories(std::string_view path) = 0;
@@ -140,6 +170,8 @@ class Platform {
 
   // The wall clock, in the same time as FileInfo::modified.
   virtual std::chrono::system_clock::time_point now() = 0;
+  // Lets the calling thread wait.
+  virtual void sleep_for(std::chrono::milliseconds duration) = 0;
 
   // The process environment: none when unset or not valid text.
   virtual std::optional<std::string> get_env(std::string_view name) = 0;

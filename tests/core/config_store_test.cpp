@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/fake_platform.h"
@@ -271,14 +273,22 @@ TEST_F(ConfigStoreTest, FileWithAByteOrderMarkIsRead) {
   EXPECT_FALSE(fake.exists(std::string(kFile) + ".bak"));
 }
 
+// The file's new content is written once; a file that did not parse is
+// copied to its backup from what the load read, so it is not read again.
 TEST_F(ConfigStoreTest, AChangeReadsTheFileOnceAndWritesItOnce) {
-  for (const char* before : {R"({"current":null,"versions":{"a":{"path":"C:\\a"}}})", "{ broken"}) {
-    fake.add_file(kFile, before);
+  struct Case {
+    const char* before;
+    std::size_t writes;
+  } cases[] = {{R"({"current":null,"versions":{"a":{"path":"C:\\a"}}})", 1}, {"{ broken", 2}};
+  for (const auto& c : cases) {
+    fake.add_file(kFile, c.before);
     fake.reads.clear();
     fake.log.clear();
     ASSERT_TRUE(upsert_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
-    EXPECT_EQ(fake.reads.size(), 1u) << before;
-    EXPECT_EQ(fake.log.size(), 1u) << before;  // the one write, of the file's new content
+    EXPECT_EQ(fake.reads.size(), 1u) << c.before;
+    std::size_t writes = 0;
+    for (const auto& e : fake.log) writes += e.rfind("write ", 0) == 0;
+    EXPECT_EQ(writes, c.writes) << c.before;
   }
 }
 
@@ -305,6 +315,144 @@ TEST_F(ConfigStoreTest, WriteFailuresLeaveTheOldFile) {
   fake.app_data = "C:\\Users\\tester\\AppData\\Roaming\\other";
   EXPECT_EQ(error_message(save_config(Config{}).error()),
             "Configuration error: Cannot create config dir: Access is denied. (os error 5)");
+}
+
+// A save writes into the file that config.json is: through a link (a synced
+// settings folder) into the file it leads to, which keeps its permissions,
+// with the temporary file beside it; the link stays.
+TEST_F(ConfigStoreTest, SavesWriteThroughALinkIntoItsTarget) {
+  const std::string target = "D:\\Sync\\tarnix\\settings.json";
+  fake.add_file(target, R"({"versions":{"a":{"path":"C:\\a"}}})");
+  fake.set_permissions(target, 0x2);
+  fake.add_dir(kDir);
+  fake.links[FakePlatform::norm(kFile)] = target;
+  ASSERT_TRUE(add_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
+  EXPECT_EQ(fake.links.count(FakePlatform::norm(kFile)), 1u);
+  auto saved = parse_config(*fake.file_content(target));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->versions.size(), 2u);
+  EXPECT_EQ(fake.permissions(target), 0x2u);
+  EXPECT_EQ(fake.names_in("D:\\Sync\\tarnix"), std::vector<std::string>{"settings.json"});
+  EXPECT_TRUE(fake.names_in(kDir).empty());
+  bool wrote_beside_target = false;
+  for (const auto& e : fake.log) wrote_beside_target |= e.rfind("write " + target + ".", 0) == 0;
+  EXPECT_TRUE(wrote_beside_target);
+
+  // A read-only file is refused, with nothing written.
+  fake.read_only.insert(FakePlatform::norm(target));
+  const std::string before = *fake.file_content(target);
+  fake.log.clear();
+  auto r = add_entry("c", {"C:\\c", std::nullopt, std::nullopt});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_message(r.error()), "Configuration error: Cannot write config file: Access is denied. (os error 5)");
+  EXPECT_EQ(*fake.file_content(target), before);
+  EXPECT_TRUE(fake.log.empty()) << fake.log.front();
+}
+
+// A save that fails leaves config.json where it was, as it was, and nothing
+// of its own beside it: the new file is written in full before anything is
+// moved, and a file that did not parse is copied to its backup, not moved.
+TEST_F(ConfigStoreTest, AFailedSaveLeavesThePreviousFileInPlace) {
+  const std::string good = R"({"current":null,"versions":{"a":{"path":"C:\\a"}}})";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::function<void(FakePlatform&)> fault;
+    const char* error;
+  } cases[] = {
+      {"unparsable file, disk full", "{ broken", [](FakePlatform& f) { f.disk_full = true; },
+       "There is not enough space on the disk. (os error 112)"},
+      {"unparsable file, the last move fails", "{ broken",
+       [](FakePlatform& f) {
+         f.busy[FakePlatform::norm(kFile)] = {1, 3};
+       },
+       "The system cannot find the path specified. (os error 3)"},
+      {"good file, disk full", good, [](FakePlatform& f) { f.disk_full = true; },
+       "There is not enough space on the disk. (os error 112)"},
+      {"good file, the last move fails", good,
+       [](FakePlatform& f) {
+         f.busy[FakePlatform::norm(kFile)] = {1, 3};
+       },
+       "The system cannot find the path specified. (os error 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform local;
+    platform::ScopedPlatform scoped(local);
+    local.add_file(kFile, c.before);
+    c.fault(local);
+    auto r = add_entry("b", {"C:\\b", std::nullopt, std::nullopt});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(error_message(r.error()), std::string("Configuration error: Cannot write config file: ") + c.error);
+    EXPECT_EQ(local.file_content(kFile), c.before);
+    EXPECT_EQ(local.names_in(kDir), std::vector<std::string>{"config.json"});
+  }
+}
+
+// A program killed at any step of a save leaves config.json whole, with its
+// old or its new content, and the bytes of a file that did not parse are
+// always somewhere: in config.json or in its backup.
+TEST(ConfigStoreKill, AKillAtAnyStepLeavesAWholeFile) {
+  for (const char* before : {"{ broken", R"({"current":null,"versions":{"a":{"path":"C:\\a"}}})"}) {
+    bool finished = false;
+    for (int changes = 0; !finished; ++changes) {
+      SCOPED_TRACE(std::string(before) + ", killed after " + std::to_string(changes) + " changes");
+      ASSERT_LT(changes, 20);
+      FakePlatform f;
+      platform::ScopedPlatform scoped(f);
+      f.add_file(kFile, before);
+      f.changes_before_kill = changes;
+      finished = add_entry("b", {"C:\\b", std::nullopt, std::nullopt}).has_value();
+      auto now = f.file_content(kFile);
+      ASSERT_TRUE(now) << "no config.json";
+      auto parsed = parse_config(*now);
+      if (*now != before) {
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->versions.count("b"), 1u);
+      }
+      if (!parse_config(before) && *now != before) {
+        EXPECT_EQ(f.file_content(std::string(kFile) + ".bak"), std::string(before));
+      }
+      EXPECT_EQ(finished, *now != before);
+    }
+  }
+}
+
+// On Windows, a move onto a file that another program holds open fails for
+// a moment (a sharing violation, or access denied): the save tries again, with
+// waits that double up to a tenth of a second, twenty times in all. Other
+// failures are not tried again.
+TEST_F(ConfigStoreTest, AMoveThatMeetsAnOpenFileIsTriedAgain) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    FakePlatform::Busy busy;
+    bool saved;
+    std::size_t waits;
+  } cases[] = {
+      {"sharing violation, three times", {3, platform::kErrorSharingViolation}, true, 3},
+      {"access denied, nineteen times", {19, platform::kErrorAccessDenied}, true, 19},
+      {"sharing violation, twenty times", {20, platform::kErrorSharingViolation}, false, 19},
+      {"another failure", {1, platform::kErrorPathNotFound}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform local;
+    platform::ScopedPlatform scoped(local);
+    local.add_file(kFile, R"({"versions":{}})");
+    local.busy[FakePlatform::norm(kFile)] = c.busy;
+    auto r = add_entry("b", {"C:\\b", std::nullopt, std::nullopt});
+    EXPECT_EQ(r.has_value(), c.saved);
+    ASSERT_EQ(local.sleeps.size(), c.waits);
+    EXPECT_EQ(parse_config(*local.file_content(kFile))->versions.size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(local.names_in(kDir), std::vector<std::string>{"config.json"});
+    if (c.waits == 19) {
+      const std::vector<milliseconds> first = {milliseconds(2),  milliseconds(4),  milliseconds(8),  milliseconds(16),
+                                               milliseconds(32), milliseconds(64), milliseconds(100)};
+      EXPECT_EQ(std::vector<milliseconds>(local.sleeps.begin(), local.sleeps.begin() + 7), first);
+      EXPECT_EQ(local.sleeps.back(), milliseconds(100));
+    }
+  }
 }
 
 TEST_F(ConfigStoreTest, SavesLeaveNoTemporaryFiles) {

@@ -1,5 +1,6 @@
 // The real platform's file code and the configuration file on this machine
 // (under Wine on the Windows build).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,13 @@
 #include "core/java/config_store.h"
 #include "core/platform/platform.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "core/platform/win32/win32_platform.h"
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -39,6 +46,9 @@ class NativeFilesTest : public ::testing::Test {
   void TearDown() override {
 #ifdef _WIN32
     if (auto dir = config_dir(); dir) {
+#ifdef _WIN32
+      ::SetFileAttributesW(platform::to_wide(*config_path()).c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
       (void)p.remove_file(*config_path());
       (void)p.remove_file(*config_path() + ".bak");
     }
@@ -46,7 +56,139 @@ class NativeFilesTest : public ::testing::Test {
     std::filesystem::remove_all(base);
 #endif
   }
+
+  // The names in the configuration folder.
+  std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (auto listing = p.list_directory(dir))
+      for (const auto& e : *listing) names.push_back(e.path.substr(e.path.find_last_of("\\/") + 1));
+    return names;
+  }
 };
+
+// A read-only config.json is not replaced: the save fails with the system's
+// own words and the file keeps its content.
+TEST_F(NativeFilesTest, AReadOnlyConfigIsNotReplaced) {
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  const std::string file = *config_path();
+  const std::string before = *p.read_file(file);
+#ifdef _WIN32
+  ASSERT_TRUE(::SetFileAttributesW(platform::to_wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string denied = p.describe_os_error(ERROR_ACCESS_DENIED);  // Wine words it its own way
+#else
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string denied = "Permission denied (os error 13)";
+#endif
+  auto r = add_entry("b", {"C:\\b", std::nullopt, std::nullopt});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_message(r.error()), "Configuration error: Cannot write config file: " + denied);
+  EXPECT_EQ(*p.read_file(file), before);
+  EXPECT_EQ(names_in(*config_dir()), std::vector<std::string>{"config.json"});
+#ifdef _WIN32
+  EXPECT_TRUE(::GetFileAttributesW(platform::to_wide(file).c_str()) & FILE_ATTRIBUTE_READONLY);
+#else
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+#endif
+}
+
+#ifdef _WIN32
+// What the file's attributes say beyond read-only stays after a save.
+TEST_F(NativeFilesTest, SavesKeepTheFilesAttributes) {
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  const std::wstring file = platform::to_wide(*config_path());
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(add_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
+  EXPECT_TRUE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(load_config()->versions.size(), 2u);
+}
+#else
+// A save keeps the file's mode exactly, whatever the umask.
+TEST_F(NativeFilesTest, SavesKeepTheFilesMode) {
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
+  const std::string file = *config_path();
+  for (mode_t mode : {0600, 0640, 0666}) {
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    ASSERT_TRUE(upsert_entry("b", {"C:\\b" + std::to_string(mode), std::nullopt, std::nullopt}));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
+}
+
+// A save through a link writes the file it leads to, beside which the
+// temporary file goes; the link stays a link. A link to a file not yet there
+// creates it.
+TEST_F(NativeFilesTest, SavesWriteThroughLinks) {
+  const std::string sync = base + "/sync";
+  ASSERT_TRUE(p.create_directories(sync));
+  ASSERT_TRUE(p.create_directories(*config_dir()));
+  const std::string link = *config_path();
+  const std::string target = sync + "/settings.json";
+  ASSERT_EQ(::symlink("../sync/hop.json", link.c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (sync + "/hop.json").c_str()), 0);
+
+  ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));  // the target did not exist
+  ASSERT_TRUE(add_entry("b", {"C:\\b", std::nullopt, std::nullopt}));
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat((sync + "/hop.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  auto saved = p.read_file(target);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(parse_config(*saved)->versions.size(), 2u);
+  EXPECT_EQ(names_in(*config_dir()), std::vector<std::string>{"config.json"});
+  auto in_sync = names_in(sync);
+  std::sort(in_sync.begin(), in_sync.end());
+  EXPECT_EQ(in_sync, (std::vector<std::string>{"hop.json", "settings.json"}));
+  ASSERT_EQ(::unlink((sync + "/hop.json").c_str()), 0);
+  ASSERT_EQ(::unlink(target.c_str()), 0);
+}
+
+// Who may write a file: for root, who may write anything, the mode bits alone
+// decide (no write permission at all is read-only); anyone else is asked of
+// the system, here as a user who owns nothing.
+TEST_F(NativeFilesTest, ReadOnlyIsDecidedAsTheUserExpects) {
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);  // others may reach the file
+  const std::string file = base + "/mode.json";
+  ASSERT_TRUE(p.write_file(file, "{}"));
+  struct Case {
+    mode_t mode;
+    bool read_only_for_root;
+    bool read_only_for_others;  // not the owner, in no group of the file
+  } cases[] = {{0644, false, true}, {0444, true, true},   {0400, true, true},
+               {0200, false, true}, {0022, false, false}, {0666, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (::geteuid() != 0) {
+      // Owned by this user: only the user's own write permission counts.
+      EXPECT_EQ(!p.replace_target(file), (c.mode & 0200) == 0);
+      continue;
+    }
+    auto as_root = p.replace_target(file);
+    EXPECT_EQ(!as_root, c.read_only_for_root);
+    if (as_root) {
+      EXPECT_EQ(as_root->permissions, static_cast<std::uint32_t>(c.mode));
+    } else {
+      EXPECT_EQ(as_root.error().code, static_cast<std::uint32_t>(EACCES));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(platform::native().replace_target(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.read_only_for_others ? 1 : 0);
+  }
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+}
+#endif
 
 TEST_F(NativeFilesTest, ConfigRoundTripKeepsNonAsciiText) {
   Config c;

@@ -43,6 +43,8 @@ std::string FakePlatform::describe_os_error(std::uint32_t code) {
     case 3: msg = "The system cannot find the path specified."; break;
     case 5: msg = "Access is denied."; break;
     case 13: msg = "The data is invalid."; break;
+    case 32: msg = "The process cannot access the file because it is being used by another process."; break;
+    case 112: msg = "There is not enough space on the disk."; break;
     default: msg = "Unknown error."; break;
   }
   return platform::os_error_description(msg, code);
@@ -98,10 +100,43 @@ void FakePlatform::remove(const std::string& path) {
   }
 }
 
+std::uint32_t FakePlatform::permissions(const std::string& path) const {
+  auto it = fs_.find(norm(path));
+  return it == fs_.end() ? 0 : it->second.permissions;
+}
+
+void FakePlatform::set_permissions(const std::string& path, std::uint32_t permissions) {
+  fs_.at(norm(path)).permissions = permissions;
+}
+
+std::vector<std::string> FakePlatform::names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (auto listing = list_directory(folder)) {
+    for (const auto& entry : *listing) names.push_back(entry.path.substr(entry.path.find_last_of("\\/") + 1));
+  }
+  return names;
+}
+
+std::string FakePlatform::followed(std::string key) const {
+  for (int hops = 0; hops < 40; ++hops) {
+    auto link = links.find(key);
+    if (link == links.end()) break;
+    key = norm(link->second);
+  }
+  return key;
+}
+
+bool FakePlatform::alive() {
+  if (changes_before_kill < 0) return true;
+  if (changes_before_kill == 0) return false;
+  --changes_before_kill;
+  return true;
+}
+
 std::string FakePlatform::resolved_key(std::string_view path) const {
   // As the system does: "." and ".." are resolved in absolute paths too.
-  if (path.empty()) return norm(path);
-  return norm(platform::resolve_full_path(cwd, path, '\\'));
+  if (path.empty()) return followed(norm(path));
+  return followed(norm(platform::resolve_full_path(cwd, path, '\\')));
 }
 
 FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_view path) {
@@ -121,9 +156,12 @@ FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view pat
   return it->second.content;
 }
 
-FakePlatform::OsResult<void> FakePlatform::write_file(std::string_view path, std::string_view bytes) {
-  const std::string key = norm(path);
+FakePlatform::OsResult<void> FakePlatform::write_file(std::string_view path, std::string_view bytes,
+                                                      std::optional<std::uint32_t> permissions) {
+  if (!alive()) return unexpected(os_error(1));
+  const std::string key = followed(norm(path));
   if (fail_writes.count(key)) return unexpected(os_error(kDenied));
+  if (disk_full) return unexpected(os_error(112));
   auto parent = fs_.find(parent_of(key));
   if (parent == fs_.end() || !parent->second.is_dir) return unexpected(os_error(kPathNotFound));
   auto it = fs_.find(key);
@@ -133,12 +171,32 @@ FakePlatform::OsResult<void> FakePlatform::write_file(std::string_view path, std
   if (node.display.empty()) node.display = std::string(path);
   node.content = std::string(bytes);
   node.modified = clock;
+  node.permissions = permissions.value_or(0);
   log.push_back("write " + std::string(path));
   return {};
 }
 
+FakePlatform::OsResult<platform::ReplaceTarget> FakePlatform::replace_target(std::string_view path) {
+  std::string at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    auto link = links.find(norm(at));
+    if (link == links.end()) break;
+    at = link->second;
+  }
+  const std::string key = norm(at);
+  if (read_only.count(key)) return unexpected(os_error(kDenied));
+  auto it = fs_.find(key);
+  if (it == fs_.end()) return platform::ReplaceTarget{at, std::nullopt};
+  return platform::ReplaceTarget{at, it->second.permissions};
+}
+
 FakePlatform::OsResult<void> FakePlatform::rename_file(std::string_view from, std::string_view to) {
+  if (!alive()) return unexpected(os_error(1));
   const std::string a = norm(from), b = norm(to);
+  if (auto held = busy.find(b); held != busy.end() && held->second.times > 0) {
+    --held->second.times;
+    return unexpected(os_error(held->second.code));
+  }
   if (fail_writes.count(b)) return unexpected(os_error(kDenied));
   auto it = fs_.find(a);
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
@@ -146,11 +204,19 @@ FakePlatform::OsResult<void> FakePlatform::rename_file(std::string_view from, st
   Node node = it->second;
   node.display = std::string(to);
   fs_.erase(it);
+  links.erase(b);
   fs_[b] = node;
+  log.push_back("move " + std::string(from) + " " + std::string(to));
   return {};
 }
 
+bool FakePlatform::is_sharing_conflict(const OsError& error) const {
+  return error.code == platform::kErrorSharingViolation || error.code == kDenied;
+}
+
 FakePlatform::OsResult<void> FakePlatform::remove_file(std::string_view path) {
+  if (!alive()) return unexpected(os_error(1));
+  if (links.erase(norm(path))) return {};
   auto it = fs_.find(norm(path));
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
   fs_.erase(it);
@@ -158,6 +224,7 @@ FakePlatform::OsResult<void> FakePlatform::remove_file(std::string_view path) {
 }
 
 FakePlatform::OsResult<void> FakePlatform::create_directories(std::string_view path) {
+  if (!alive()) return unexpected(os_error(1));
   const std::string key = norm(path);
   if (fail_writes.count(key)) return unexpected(os_error(kDenied));
   for (std::string k = key; !k.empty(); k = parent_of(k)) {

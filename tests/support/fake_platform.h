@@ -32,6 +32,11 @@ class FakePlatform : public platform::Platform {
   void add_jdk(const std::string& root, std::optional<std::string> release = std::nullopt, bool jre = false);
   bool exists(const std::string& path) const;
   std::optional<std::string> file_content(const std::string& path) const;
+  // The permissions of a file, as replace_target gives them (0 unless set).
+  std::uint32_t permissions(const std::string& path) const;
+  void set_permissions(const std::string& path, std::uint32_t permissions);
+  // The names in a folder, in order, as the listing gives them.
+  std::vector<std::string> names_in(const std::string& folder);
   void remove(const std::string& path);
 
   // Registry: values by (root, key, name); names compared without case.
@@ -60,6 +65,27 @@ class FakePlatform : public platform::Platform {
   bool deny_hklm_write = true;
   // Paths whose write or directory creation fails with access denied.
   std::set<std::string> fail_writes;
+  // When set, every file write fails as on a full disk (moves and removals
+  // still work).
+  bool disk_full = false;
+  // Links, by norm(path) of the link: the path each leads to. Reads, writes
+  // and the metadata query follow them; a move onto one replaces the link.
+  std::map<std::string, std::string> links;
+  // Files (by norm(path)) that are read-only: replace_target refuses them.
+  std::set<std::string> read_only;
+  // Moves onto a path (by norm(path)) that fail for a while, as when another
+  // program holds the file open: the next `times` moves fail with `code`.
+  struct Busy {
+    int times = 0;
+    std::uint32_t code = platform::kErrorSharingViolation;
+  };
+  std::map<std::string, Busy> busy;
+  // Every wait asked for, in order; nothing really waits.
+  std::vector<std::chrono::milliseconds> sleeps;
+  // The program is killed once this many changes to files (writes, moves,
+  // removals, folders made) have been made: every later one fails and
+  // changes nothing. Negative: never.
+  int changes_before_kill = -1;
   // Registry values whose setting fails with access denied, as "HKCU path"
   // (the root, a space, the value's name in lower case).
   std::set<std::string> fail_reg_sets;
@@ -91,12 +117,18 @@ class FakePlatform : public platform::Platform {
   OsResult<std::string> full_path(std::string_view path) override;
   OsResult<platform::FileInfo> metadata(std::string_view path) override;
   OsResult<std::string> read_file(std::string_view path) override;
-  OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
+  using Platform::write_file;
+  OsResult<void> write_file(std::string_view path, std::string_view bytes,
+                            std::optional<std::uint32_t> permissions) override;
+  OsResult<platform::ReplaceTarget> replace_target(std::string_view path) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
+  // Sharing violations and access denied, as on Windows.
+  bool is_sharing_conflict(const OsError& error) const override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<platform::DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override { return clock; }
+  void sleep_for(std::chrono::milliseconds duration) override { sleeps.push_back(duration); }
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<platform::RegKey>> open_key(platform::RegRoot root, std::string_view subkey,
                                                        std::uint32_t access) override;
@@ -117,11 +149,16 @@ class FakePlatform : public platform::Platform {
     std::string display;  // path as first created
     std::string content;
     std::chrono::system_clock::time_point modified{};
+    std::uint32_t permissions = 0;
   };
   std::map<std::string, Node> fs_;  // by norm(path)
   std::mutex reads_mutex_;
-  // norm() of the path made full against `cwd`.
+  // norm() of the path made full against `cwd`, with links followed.
   std::string resolved_key(std::string_view path) const;
+  // norm() of where the links at a path lead.
+  std::string followed(std::string key) const;
+  // Counts one change to files; false once the program is killed.
+  bool alive();
 
   struct RegKeyData {
     std::map<std::string, std::pair<std::string, platform::RegValue>> values;  // lower name -> (name, value)

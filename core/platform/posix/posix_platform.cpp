@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/text/utf.h"
 
@@ -75,6 +76,8 @@ OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
 
 std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
+void PosixPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
 // Environment-change broadcasts have no receiver here.
 void PosixPlatform::broadcast_environment_change() {}
 
@@ -130,27 +133,78 @@ OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
   return read_to_end_and_close(fd);
 }
 
-OsResult<void> PosixPlatform::write_file(std::string_view path, std::string_view bytes) {
-  const int fd = ::open(posix_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+OsResult<void> PosixPlatform::write_file(std::string_view path, std::string_view bytes,
+                                         std::optional<std::uint32_t> permissions) {
+  // A file that takes over another's mode is private until it has it, and
+  // then has it exactly, whatever the umask.
+  const int fd = ::open(posix_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions ? 0600 : 0644);
   if (fd < 0) return unexpected(os_error_from_errno(errno));
+  auto fail = [fd](int err) -> OsResult<void> {
+    ::close(fd);
+    return unexpected(os_error_from_errno(err));
+  };
+  // A file system without modes (a FAT stick) refuses the change: the file
+  // keeps what it has.
+  if (permissions) (void)::fchmod(fd, static_cast<mode_t>(*permissions & 0777));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return unexpected(os_error_from_errno(err));
+      return fail(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    const int err = errno;
-    ::close(fd);
-    return unexpected(os_error_from_errno(err));
-  }
+  if (::fsync(fd) != 0 && errno != EINVAL) return fail(errno);
   if (::close(fd) != 0) return unexpected(os_error_from_errno(errno));
   return {};
+}
+
+namespace {
+
+// The folder part of a path ("." when it has none), for a link's relative target.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the user may not write the file: root may write anything, so for
+// root the mode bits alone decide, as they do for everyone's editor.
+bool is_read_only(const std::string& path, const struct stat& st, int& err) {
+  if (::geteuid() == 0) {
+    err = EACCES;
+    return (st.st_mode & 0222) == 0;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  err = errno;
+  return err == EACCES || err == EPERM || err == EROFS;
+}
+
+}  // namespace
+
+OsResult<ReplaceTarget> PosixPlatform::replace_target(std::string_view path) {
+  constexpr int kMaxLinks = 40;  // as the kernel counts them
+  std::string at = posix_path(path);
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT) return ReplaceTarget{at, std::nullopt};  // a new file, or a link to one
+      return unexpected(os_error_from_errno(errno));
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (int err = 0; is_read_only(at, st, err)) return unexpected(os_error_from_errno(err));
+      return ReplaceTarget{at, static_cast<std::uint32_t>(st.st_mode & 0777)};
+    }
+    if (links == kMaxLinks) return unexpected(os_error_from_errno(ELOOP));
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size + 1 : 256), '\0');
+    ssize_t n;
+    while ((n = ::readlink(at.c_str(), target.data(), target.size())) == static_cast<ssize_t>(target.size()))
+      target.resize(2 * target.size());
+    if (n < 0) return unexpected(os_error_from_errno(errno));
+    target.resize(static_cast<std::size_t>(n));
+    at = !target.empty() && target.front() == '/' ? target : folder_of(at) + "/" + target;
+  }
 }
 
 OsResult<void> PosixPlatform::rename_file(std::string_view from, std::string_view to) {

@@ -12,6 +12,8 @@
 //   value names are compared without regard to case and value types are kept,
 //   as Windows does. The machine keys (HKLM) can be opened for writing only
 //   by root; otherwise opening them for writing fails with EACCES.
+// - A file is read-only when the user may not write it; for root, who may
+//   write anything, when its mode has no write permission at all.
 // - Error codes are errno values, described as the C library does, followed
 //   by " (os error N)". A missing file or value is ENOENT, which has the same
 //   number (2) as Windows' ERROR_FILE_NOT_FOUND.
@@ -35,12 +37,17 @@ class PosixPlatform final : public Platform {
   OsResult<std::string> full_path(std::string_view path) override;
   OsResult<FileInfo> metadata(std::string_view path) override;
   OsResult<std::string> read_file(std::string_view path) override;
-  OsResult<void> write_file(std::string_view path, std::string_view bytes) override;
+  using Platform::write_file;
+  OsResult<void> write_file(std::string_view path, std::string_view bytes,
+                            std::optional<std::uint32_t> permissions) override;
+  OsResult<ReplaceTarget> replace_target(std::string_view path) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
+  bool is_sharing_conflict(const OsError&) const override { return false; }
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<DirEntry>> list_directory(std::string_view path) override;
   std::chrono::system_clock::time_point now() override;
+  void sleep_for(std::chrono::milliseconds duration) override;
   std::optional<std::string> get_env(std::string_view name) override;
   OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey, std::uint32_t access) override;
   void broadcast_environment_change() override;

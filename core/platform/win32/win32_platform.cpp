@@ -107,6 +107,8 @@ OsResult<FileInfo> Win32Platform::metadata(std::string_view path) {
 
 std::chrono::system_clock::time_point Win32Platform::now() { return std::chrono::system_clock::now(); }
 
+void Win32Platform::sleep_for(std::chrono::milliseconds duration) { ::Sleep(static_cast<DWORD>(duration.count())); }
+
 OsResult<std::string> Win32Platform::read_file(std::string_view path) {
   Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -122,9 +124,10 @@ OsResult<std::string> Win32Platform::read_file(std::string_view path) {
   return out;
 }
 
-OsResult<void> Win32Platform::write_file(std::string_view path, std::string_view bytes) {
-  Handle h(
-      ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+OsResult<void> Win32Platform::write_file(std::string_view path, std::string_view bytes,
+                                         std::optional<std::uint32_t> permissions) {
+  const DWORD attributes = permissions && *permissions != 0 ? *permissions : FILE_ATTRIBUTE_NORMAL;
+  Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
   if (!h) return unexpected(last_error(*this));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -137,10 +140,58 @@ OsResult<void> Win32Platform::write_file(std::string_view path, std::string_view
   return {};
 }
 
+namespace {
+
+// A final path as the system gives it, without its "\\?\" prefix:
+// "\\?\C:\x" is "C:\x", "\\?\UNC\server\share" is "\\server\share".
+std::wstring without_long_prefix(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+OsResult<ReplaceTarget> Win32Platform::replace_target(std::string_view path) {
+  const std::wstring wpath = to_wide(path);
+  // Opening the file follows its links: symbolic links and junctions on
+  // Windows, and the POSIX links under Wine, which it shows as plain files.
+  Handle h(::CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+      return ReplaceTarget{std::string(path), std::nullopt};
+    return unexpected(os_error(err));
+  }
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &info, sizeof info)) return unexpected(last_error(*this));
+  if (info.FileAttributes & FILE_ATTRIBUTE_READONLY) return unexpected(os_error(ERROR_ACCESS_DENIED));
+  ReplaceTarget target{std::string(path),
+                       info.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)};
+  std::wstring final_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(h.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return target;  // a file system that cannot tell: the path as given
+    if (n < final_path.size()) {
+      final_path.resize(n);
+      break;
+    }
+    final_path.resize(n);  // `n` counts the terminating NUL when the buffer was too small
+  }
+  target.path = from_wide(without_long_prefix(std::move(final_path)));
+  return target;
+}
+
 OsResult<void> Win32Platform::rename_file(std::string_view from, std::string_view to) {
   if (!::MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return unexpected(last_error(*this));
   return {};
+}
+
+bool Win32Platform::is_sharing_conflict(const OsError& error) const {
+  return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_ACCESS_DENIED;
 }
 
 OsResult<void> Win32Platform::remove_file(std::string_view path) {
