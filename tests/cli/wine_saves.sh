@@ -6,14 +6,10 @@
 # Usage: wine_saves.sh <tarnix.exe> <fake launcher .exe> [wine64]
 set -euo pipefail
 tarnix=$(realpath "$1") launcher=$(realpath "$2") wine=${3:-/usr/lib/wine/wine64}
-wineserver=$(dirname "$wine")/wineserver
-export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all
-cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
-trap cleanup EXIT
+. "$(dirname "$0")/../../scripts/wine_prefix.sh"
+trap wine_prefix_stop EXIT
+wine_prefix_start "$wine"
 cd "$WINEPREFIX"
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
-"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 drive=$WINEPREFIX/drive_c
 config_dir=$(ls -d "$drive"/users/*/AppData/Roaming)/tarnix
