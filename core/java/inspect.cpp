@@ -98,7 +98,7 @@ Result<void> check_jdk_programs(std::string_view path) {
 
 std::optional<ProbeResult> probe_release(std::string_view path) {
   auto& p = platform::current();
-  auto content = p.read_file(p.join(path, "release"));
+  auto content = p.read_file(p.join(path, "release"), kReleaseSizeLimit);
   if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
   return parse_release(*content);
 }

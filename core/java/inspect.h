@@ -1,6 +1,7 @@
 // Checking that a folder is a full JDK and reading its version and vendor.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ Result<void> check_jdk_root(std::string_view path);
 // The tests of check_jdk_root that follow those of the root itself, for a
 // root already known to be a folder: bin\java.exe, then bin\javac.exe.
 Result<void> check_jdk_programs(std::string_view path);
+
+// The most that a `release` file is read up to. A real one holds a few
+// hundred bytes; a larger one is taken as unreadable (it gives no version),
+// so that a huge or endless file cannot fill the memory.
+inline constexpr std::size_t kReleaseSizeLimit = std::size_t{1} << 20;
 
 // Version and vendor from the `release` file, else from `java -version`.
 std::optional<ProbeResult> probe_metadata(std::string_view path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ inline constexpr std::uint32_t kErrorPathNotFound = 3;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidData = 13;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorFileTooLarge = 223;
 inline constexpr std::uint32_t kErrorMoreData = 234;
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 
@@ -109,6 +111,9 @@ class RegKey {
   virtual OsResult<std::vector<std::string>> subkeys() = 0;
 };
 
+// No limit on the size of a file that is read.
+inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
+
 struct ProcessOutput {
   int exit_code = 0;
   std::string out;  // raw bytes of standard output
@@ -138,7 +143,11 @@ class Platform {
 
   // Files. `metadata` follows links.
   virtual OsResult<FileInfo> metadata(std::string_view path) = 0;
-  virtual OsResult<std::string> read_file(std::string_view path) = 0;
+  // The whole content of a file. A file of more than `max_size` bytes is not
+  // read: the read fails (file too large) having held no more than about
+  // that much. On the POSIX stand-in only a regular file is read: a folder,
+  // a FIFO or a device fails at once, as an unreadable file does.
+  virtual OsResult<std::string> read_file(std::string_view path, std::size_t max_size = kNoSizeLimit) = 0;
   // Replaces the whole content of a file, creating it when needed, and
   // flushes it to the disk. A file it creates takes `permissions` (from a
   // ReplaceTarget), else the system's default.

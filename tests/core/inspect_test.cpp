@@ -7,6 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "core/java/error.h"
 #include "core/platform/platform.h"
 #include "core/text/split.h"
@@ -126,6 +130,19 @@ TEST(InspectRules, ReleaseFile) {
     EXPECT_EQ(probe_metadata("C:\\jdk"), c.expected);
     EXPECT_EQ(runs, c.expected == from_launcher ? 1 : 0) << "a version from release must start no program";
   }
+}
+
+// A `release` file is read up to a size no real one comes near; a larger one
+// gives no version, as an unreadable one, and the launcher is asked.
+TEST_F(InspectTest, ReleaseFileOverTheSizeLimitGivesNoVersion) {
+  const std::string line = "JAVA_VERSION=\"17.0.2\"\n";
+  fake.add_jdk("C:\\at-limit", line + std::string(kReleaseSizeLimit - line.size(), '#'));
+  fake.add_jdk("C:\\over-limit", line + std::string(kReleaseSizeLimit - line.size() + 1, '#'));
+  launcher_prints("openjdk version \"11.0.99\"\n");
+  EXPECT_EQ(probe_metadata("C:\\at-limit"), (ProbeResult{"17.0.2", "Unknown"}));
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(probe_metadata("C:\\over-limit"), (ProbeResult{"11.0.99", "OpenJDK"}));
+  EXPECT_EQ(started.size(), 1u);
 }
 
 // What the launcher's error stream gives, for a JDK without `release`.
@@ -265,6 +282,22 @@ std::optional<fs::path> installed_jdk() {
     if (fs::exists(p / "bin" / "javac", ec) && fs::exists(p / "release", ec)) return fs::canonical(p, ec);
   }
   return std::nullopt;
+}
+
+// A `release` that is no regular file (a FIFO, a link to an endless device)
+// is passed over at once, as an unreadable one, and the launcher is asked.
+TEST(InspectNative, ReleaseThatIsNoRegularFileIsPassedOver) {
+  TempDir tmp;
+  const fs::path fifo_jdk = tmp.path() / "fifo-jdk", zero_jdk = tmp.path() / "zero-jdk";
+  for (const fs::path& root : {fifo_jdk, zero_jdk}) {
+    install_launcher(root / "bin" / "java.exe", "openjdk version \"21.0.3\"\n");
+    install_launcher(root / "bin" / "javac.exe", "");
+  }
+  ASSERT_EQ(::mkfifo((fifo_jdk / "release").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero_jdk / "release");
+  for (const fs::path& root : {fifo_jdk, zero_jdk}) {
+    EXPECT_EQ(probe_metadata(root.string()), (ProbeResult{"21.0.3", "OpenJDK"})) << root;
+  }
 }
 
 TEST(InspectNative, RealJdkGivesItsRealVersionAndVendor) {

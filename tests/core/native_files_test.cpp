@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace tarnix {
@@ -272,6 +274,66 @@ TEST_F(NativeFilesTest, ReadsWholeFilesOfEverySize) {
   EXPECT_NE(maps->rfind("VmFlags:"), std::string::npos);
 #endif
 }
+
+// A size limit lets a file of up to that many bytes be read whole and fails
+// one byte more, however the reader's buffers fall.
+TEST_F(NativeFilesTest, FileOverTheSizeLimitIsNotRead) {
+  const std::string file = p.join(base, "tarnix-limit.bin");
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+    bool read;
+  } cases[] = {
+      {0, 0, true},           {1, 0, false},           {4096, 4096, true},     {4097, 4096, false},
+      {200001, 200001, true}, {200001, 200000, false}, {200001, 65536, false}, {65535, platform::kNoSizeLimit, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+    ASSERT_TRUE(p.write_file(file, std::string(c.size, 'x')));
+    auto read = p.read_file(file, c.limit);
+    ASSERT_EQ(static_cast<bool>(read), c.read) << (read ? "" : read.error().description);
+    if (read) {
+      EXPECT_EQ(read->size(), c.size);
+    } else {
+#ifdef _WIN32
+      EXPECT_EQ(read.error().code, platform::kErrorFileTooLarge);
+#else
+      EXPECT_EQ(read.error().code, static_cast<std::uint32_t>(EFBIG));
+#endif
+    }
+  }
+  ASSERT_TRUE(p.remove_file(file));
+#ifndef _WIN32
+  // A file whose status tells no size is held to the limit as it is read.
+  auto maps = p.read_file("/proc/self/smaps", 4096);
+  ASSERT_FALSE(maps);
+  EXPECT_EQ(maps.error().code, static_cast<std::uint32_t>(EFBIG));
+#endif
+}
+
+#ifndef _WIN32
+// Only regular files are read: a FIFO would wait for a writer, a device may
+// never end, and each fails at once, as config.json too.
+TEST_F(NativeFilesTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = p.join(base, "tarnix-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dev_zero_link = p.join(base, "tarnix-zero");
+  ASSERT_EQ(::symlink("/dev/zero", dev_zero_link.c_str()), 0);
+  for (const std::string& path : {fifo, dev_zero_link, std::string("/dev/null"), base}) {
+    auto read = p.read_file(path);
+    EXPECT_FALSE(read) << path << " read as " << read->size() << " bytes";
+  }
+
+  ASSERT_TRUE(p.create_directories(*config_dir()));
+  ASSERT_EQ(::mkfifo(config_path()->c_str(), 0600), 0);
+  auto loaded = load_config();
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(error_message(loaded.error()).rfind("Configuration error: Cannot read config file: ", 0), 0u)
+      << error_message(loaded.error());
+  ::unlink(fifo.c_str());
+  ::unlink(dev_zero_link.c_str());
+}
+#endif
 
 TEST_F(NativeFilesTest, BothSeparatorsWork) {
   const std::string dir = base + "/tarnix-sep\\inner";

@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint32_t kNotFound = platform::kErrorFileNotFound;
 constexpr std::uint32_t kPathNotFound = platform::kErrorPathNotFound;
 constexpr std::uint32_t kDenied = platform::kErrorAccessDenied;
+constexpr std::uint32_t kTooLarge = platform::kErrorFileTooLarge;
 
 std::string parent_of(const std::string& norm_path) {
   const auto pos = norm_path.rfind('\\');
@@ -45,6 +46,7 @@ std::string FakePlatform::describe_os_error(std::uint32_t code) {
     case 13: msg = "The data is invalid."; break;
     case 32: msg = "The process cannot access the file because it is being used by another process."; break;
     case 112: msg = "There is not enough space on the disk."; break;
+    case 223: msg = "The file size exceeds the limit allowed and cannot be saved."; break;
     default: msg = "Unknown error."; break;
   }
   return platform::os_error_description(msg, code);
@@ -145,7 +147,7 @@ FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_vi
   return platform::FileInfo{it->second.is_dir, it->second.modified};
 }
 
-FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path) {
+FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view path, std::size_t max_size) {
   {
     std::lock_guard lock(reads_mutex_);
     reads.emplace_back(path);
@@ -153,6 +155,7 @@ FakePlatform::OsResult<std::string> FakePlatform::read_file(std::string_view pat
   auto it = fs_.find(resolved_key(path));
   if (it == fs_.end()) return unexpected(os_error(kNotFound));
   if (it->second.is_dir) return unexpected(os_error(kDenied));
+  if (it->second.content.size() > max_size) return unexpected(os_error(kTooLarge));
   return it->second.content;
 }
 

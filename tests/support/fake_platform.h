@@ -116,7 +116,7 @@ class FakePlatform : public platform::Platform {
   char separator() const override { return '\\'; }
   OsResult<std::string> full_path(std::string_view path) override;
   OsResult<platform::FileInfo> metadata(std::string_view path) override;
-  OsResult<std::string> read_file(std::string_view path) override;
+  OsResult<std::string> read_file(std::string_view path, std::size_t max_size) override;
   using Platform::write_file;
   OsResult<void> write_file(std::string_view path, std::string_view bytes,
                             std::optional<std::uint32_t> permissions) override;

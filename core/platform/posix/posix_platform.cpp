@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,41 +98,49 @@ ssize_t read_some(int fd, char* at, std::size_t room) {
 
 }  // namespace
 
-OsResult<std::string> read_to_end_and_close(int fd) {
-  // The first bytes go through a buffer on the stack: a small file (a JDK's
-  // release file) is then copied once, with room to see its end. One that
-  // fills the buffer gets room for what its status says it holds, plus one
-  // byte to see its end. The rest is read straight into the text.
-  char first[4096];
-  std::string out;
-  ssize_t n = read_some(fd, first, sizeof first);
-  if (n > 0) {
-    std::size_t size = static_cast<std::size_t>(n);
-    std::size_t room = 2 * size;
-    if (size == sizeof first) {
-      struct stat st {};
-      room = 4 * sizeof first;
-      if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= size)
-        room = static_cast<std::size_t>(st.st_size) + 1;
-    }
-    out.resize(room);
-    std::memcpy(out.data(), first, size);
-    while ((n = read_some(fd, out.data() + size, out.size() - size)) > 0) {
-      size += static_cast<std::size_t>(n);
-      if (size == out.size()) out.resize(2 * out.size());
-    }
-    out.resize(size);
+OsResult<std::string> read_to_end_and_close(int fd, std::size_t max_size) {
+  // Only a regular file is read: a FIFO could block the read for good and a
+  // device such as /dev/zero never ends. The status also tells how much room
+  // the text needs: the file's size and one byte to see its end, or, for a
+  // file whose status tells no size, a first guess that grows. The room never
+  // passes one byte over `max_size`, the byte that shows a file too large.
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
+    err = EFBIG;
   }
-  const int err = errno;
+  if (err != 0) {
+    ::close(fd);
+    return unexpected(os_error_from_errno(err));
+  }
+  const std::size_t room_limit = max_size == kNoSizeLimit ? max_size : max_size + 1;
+  const std::size_t stated = static_cast<std::size_t>(st.st_size);
+  std::string out(std::min(stated > 0 ? stated + 1 : std::size_t{4096}, room_limit), '\0');
+  std::size_t size = 0;
+  ssize_t n;
+  while ((n = read_some(fd, out.data() + size, out.size() - size)) > 0) {
+    size += static_cast<std::size_t>(n);
+    if (size > max_size) break;
+    if (size == out.size()) out.resize(std::min(2 * out.size(), room_limit));
+  }
+  if (n < 0) err = errno;
   ::close(fd);
   if (n < 0) return unexpected(os_error_from_errno(err));
+  if (size > max_size) return unexpected(os_error_from_errno(EFBIG));
+  out.resize(size);
   return out;
 }
 
-OsResult<std::string> PosixPlatform::read_file(std::string_view path) {
-  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+OsResult<std::string> PosixPlatform::read_file(std::string_view path, std::size_t max_size) {
+  // Opened without waiting: opening a FIFO for reading would otherwise wait
+  // for a writer. (The flag changes nothing for a regular file.)
+  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return unexpected(os_error_from_errno(errno));
-  return read_to_end_and_close(fd);
+  return read_to_end_and_close(fd, max_size);
 }
 
 OsResult<void> PosixPlatform::write_file(std::string_view path, std::string_view bytes,

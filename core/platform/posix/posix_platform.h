@@ -36,7 +36,7 @@ class PosixPlatform final : public Platform {
   char separator() const override { return '/'; }
   OsResult<std::string> full_path(std::string_view path) override;
   OsResult<FileInfo> metadata(std::string_view path) override;
-  OsResult<std::string> read_file(std::string_view path) override;
+  OsResult<std::string> read_file(std::string_view path, std::size_t max_size = kNoSizeLimit) override;
   using Platform::write_file;
   OsResult<void> write_file(std::string_view path, std::string_view bytes,
                             std::optional<std::uint32_t> permissions) override;
@@ -61,8 +61,10 @@ class PosixPlatform final : public Platform {
 // The OsError of an errno value.
 OsError os_error_from_errno(int err);
 
-// Everything an open file holds from where it stands, read to its end, and
-// the file closed.
-OsResult<std::string> read_to_end_and_close(int fd);
+// Everything an open regular file holds from where it stands, read to its
+// end, and the file closed. Anything else (a folder, a FIFO, a device) fails
+// without a read (EISDIR, EINVAL), and so does a file of more than
+// `max_size` bytes (EFBIG).
+OsResult<std::string> read_to_end_and_close(int fd, std::size_t max_size = kNoSizeLimit);
 
 }  // namespace tarnix::platform

@@ -109,16 +109,19 @@ std::chrono::system_clock::time_point Win32Platform::now() { return std::chrono:
 
 void Win32Platform::sleep_for(std::chrono::milliseconds duration) { ::Sleep(static_cast<DWORD>(duration.count())); }
 
-OsResult<std::string> Win32Platform::read_file(std::string_view path) {
+OsResult<std::string> Win32Platform::read_file(std::string_view path, std::size_t max_size) {
   Handle h(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return unexpected(last_error(*this));
+  // A file that passes `max_size` is given up at the read that shows it:
+  // the text never holds more than the limit.
   std::string out;
   char buf[65536];
   while (true) {
     DWORD n = 0;
     if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return unexpected(last_error(*this));
     if (n == 0) break;
+    if (n > max_size - out.size()) return unexpected(os_error(kErrorFileTooLarge));
     out.append(buf, n);
   }
   return out;

@@ -20,7 +20,7 @@ class Win32Platform : public Platform {
   char separator() const override { return '\\'; }
   OsResult<std::string> full_path(std::string_view path) override;
   OsResult<FileInfo> metadata(std::string_view path) override;
-  OsResult<std::string> read_file(std::string_view path) override;
+  OsResult<std::string> read_file(std::string_view path, std::size_t max_size = kNoSizeLimit) override;
   using Platform::write_file;
   OsResult<void> write_file(std::string_view path, std::string_view bytes,
                             std::optional<std::uint32_t> permissions) override;
