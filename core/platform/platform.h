@@ -111,6 +111,12 @@ class RegKey {
   virtual OsResult<std::vector<std::string>> subkeys() = 0;
 };
 
+// How long a child process may run. A program still running then is ended
+// and its run fails: no `-version` or `where` takes anywhere near this long,
+// and a program that never ends must not hang the caller (the desk runs
+// every command on its window's thread).
+inline constexpr std::chrono::milliseconds kProcessTimeLimit{30000};
+
 // No limit on the size of a file that is read.
 inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
 
@@ -197,10 +203,16 @@ class Platform {
 
   // Starts `program` (a full path, given as the application name) with
   // `args`, without a console window, standard input empty, and reads both
-  // output streams to their end. Fails when the program cannot be started.
-  virtual OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args) = 0;
+  // output streams side by side until it has ended: what it wrote before it
+  // ended is read whole, and a program that it started and that still holds
+  // the streams open is not waited for. Fails when the program cannot be
+  // started, and when it is still running after `time_limit`: it is then
+  // ended, and what it wrote is dropped.
+  virtual OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
+                                              std::chrono::milliseconds time_limit = kProcessTimeLimit) = 0;
 
-  // Runs the system's `where` with one argument, by its full path.
+  // Runs the system's `where` with one argument, by its full path, within
+  // the same time limit.
   virtual OsResult<ProcessOutput> run_where(std::string_view name) = 0;
 
   virtual void write_stderr(std::string_view text) = 0;

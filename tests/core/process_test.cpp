@@ -4,12 +4,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "core/platform/platform.h"
 #include "tests/core/fixture_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <signal.h>
 #endif
 
 namespace tarnix {
@@ -37,14 +41,72 @@ TEST(Process, CapturesBothStreamsAndTheExitCode) {
 
 TEST(Process, LargeOutputOnBothStreamsDoesNotDeadlock) {
   constexpr std::size_t kBytes = 4 * 1024 * 1024;
-  const auto start = std::chrono::steady_clock::now();
   auto out = run(testing::fake_launcher_path(), {"--flood", std::to_string(kBytes)});
   EXPECT_EQ(out.out.size(), kBytes);
   EXPECT_EQ(out.err.size(), kBytes);
   EXPECT_EQ(out.out.find_first_not_of('o'), std::string::npos);
   EXPECT_EQ(out.err.find_first_not_of('e'), std::string::npos);
   EXPECT_EQ(out.exit_code, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Waits for a file that a fixture program creates; false when it has not
+// come after a long while.
+bool wait_for_file(const fs::path& file) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(file)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A program that starts another one sharing its output streams and then
+// ends: the run ends with it and has all it wrote, while the program it left
+// behind still holds the streams open.
+TEST(Process, RunEndsWithTheProgramNotWithWhatItLeftRunning) {
+  TempDir tmp;
+  const fs::path release = tmp.path() / "release-holder";
+  auto out = run(testing::fake_launcher_path(), {"--linger", release.string()});
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(out.out, lines);
+  EXPECT_EQ(out.err, "openjdk version \"17.0.1\"\n");
+  EXPECT_EQ(out.exit_code, 3);
+  EXPECT_FALSE(fs::exists(release.string() + ".ended")) << "the run waited for the program left running";
+
+  testing::write_text(release, "");
+  EXPECT_TRUE(wait_for_file(release.string() + ".ended")) << "the program left running never ended";
+}
+
+bool process_is_running(int pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+#else
+  return ::kill(pid, 0) == 0;
+#endif
+}
+
+// A program that never ends is ended at the time limit, and its run fails:
+// what it printed before is not taken for an answer.
+TEST(Process, ProgramStillRunningAtTheTimeLimitIsEndedAndTheRunFails) {
+  TempDir tmp;
+  const fs::path pid_file = tmp.path() / "pid";
+  auto r = platform::native().run_process(testing::fake_launcher_path(), {"--hang", pid_file.string()},
+                                          std::chrono::milliseconds(100));
+  ASSERT_FALSE(r) << "a run that never ends gave output: " << r->out;
+  EXPECT_FALSE(r.error().description.empty());
+  // When it got as far as telling its process id, that process is gone.
+  if (fs::exists(pid_file)) {
+    std::ifstream in(pid_file);
+    int pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(process_is_running(pid)) << "process " << pid << " still runs";
+  }
 }
 
 TEST(Process, ArgumentsArriveUnchanged) {

@@ -374,7 +374,8 @@ void FakePlatform::broadcast_environment_change() {
 }
 
 FakePlatform::OsResult<ProcessOutput> FakePlatform::run_process(std::string_view program,
-                                                                const std::vector<std::string>& args) {
+                                                                const std::vector<std::string>& args,
+                                                                std::chrono::milliseconds) {
   std::vector<std::string> call{std::string(program)};
   call.insert(call.end(), args.begin(), args.end());
   runs.push_back(call);

@@ -134,8 +134,8 @@ class FakePlatform : public platform::Platform {
                                                        std::uint32_t access) override;
   void broadcast_environment_change() override;
   bool is_administrator() override { return admin; }
-  OsResult<platform::ProcessOutput> run_process(std::string_view program,
-                                                const std::vector<std::string>& args) override;
+  OsResult<platform::ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
+                                                std::chrono::milliseconds time_limit) override;
   OsResult<platform::ProcessOutput> run_where(std::string_view name) override;
   void write_stderr(std::string_view text) override { stderr_text.append(text); }
   std::string describe_os_error(std::uint32_t code) override;

@@ -52,7 +52,8 @@ class PosixPlatform final : public Platform {
   OsResult<std::unique_ptr<RegKey>> open_key(RegRoot root, std::string_view subkey, std::uint32_t access) override;
   void broadcast_environment_change() override;
   bool is_administrator() override;
-  OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args) override;
+  OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
+                                      std::chrono::milliseconds time_limit = kProcessTimeLimit) override;
   OsResult<ProcessOutput> run_where(std::string_view name) override;
   void write_stderr(std::string_view text) override;
   std::string describe_os_error(std::uint32_t code) override;

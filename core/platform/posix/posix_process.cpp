@@ -2,13 +2,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 
 #include "core/platform/posix/posix_platform.h"
 #include "core/text/split.h"
@@ -41,11 +46,15 @@ struct Pipe {
   Fd write;
 };
 
+// A pipe whose read end does not block: once the child has ended, its rest
+// is read without waiting for other holders of the write end.
 int make_pipe(Pipe& p) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
   *p.read.put() = fds[0];
   *p.write.put() = fds[1];
+  const int flags = ::fcntl(fds[0], F_GETFL);
+  if (flags < 0 || ::fcntl(fds[0], F_SETFL, flags | O_NONBLOCK) != 0) return errno;
   return 0;
 }
 
@@ -63,40 +72,103 @@ class SpawnActions {
   bool ok_ = false;
 };
 
-// Reads both pipes side by side until both reach their end.
-int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open_count = 2;
+// A started child, ended and waited for when it goes out of scope unless it
+// was waited for already, so that no path out of a run leaves it running.
+class Child {
+ public:
+  // The exit watch is a descriptor that becomes readable when the child has
+  // ended; without one (an old kernel) the exit is checked between short
+  // waits.
+  explicit Child(pid_t pid) : pid_(pid), exit_watch_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (!ended_) end();
+  }
+  int exit_watch() const { return exit_watch_.get(); }
+  bool ended() const { return ended_; }
+  // Whether the child has ended, without waiting.
+  bool check() { return reap(WNOHANG); }
+  // Kills the child and waits for it.
+  void end() {
+    ::kill(pid_, SIGKILL);
+    reap(0);
+  }
+  int exit_code() const {
+    if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+    return -1;
+  }
+
+ private:
+  bool reap(int options) {
+    pid_t r;
+    while ((r = ::waitpid(pid_, &status_, options)) < 0 && errno == EINTR) {}
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+      ended_ = true;
+      exit_watch_.reset();
+    }
+    return ended_;
+  }
+
+  pid_t pid_;
+  Fd exit_watch_;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// How often the exit of a child is checked where no descriptor tells it.
+constexpr std::chrono::milliseconds kExitCheckInterval{20};
+
+// One read from a pipe whose read end does not block. Returns false when the
+// pipe has ended (or failed) and is not to be read again.
+bool read_once(int fd, std::string& sink) {
   char buf[65536];
-  while (open_count > 0) {
-    int r = ::poll(fds, 2, -1);
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {}
+  if (n > 0) {
+    sink.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EAGAIN;
+}
+
+// Reads both pipes side by side until the child has ended and what it wrote
+// is read: once it has ended, what the pipes hold is read and the run stops,
+// even when a program it started still holds them open. Returns 0, ETIMEDOUT
+// when the deadline passed first (the child is left to its scope to end), or
+// the errno of a failed wait.
+int collect(Child& child, int out_fd, int err_fd, ProcessOutput& result,
+            std::chrono::steady_clock::time_point deadline) {
+  pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {child.exit_watch(), POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  while (!child.ended()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return ETIMEDOUT;
+    auto wait = std::min(left, std::chrono::milliseconds(std::numeric_limits<int>::max()));
+    if (fds[2].fd < 0) wait = std::min(wait, kExitCheckInterval);
+    const int r = ::poll(fds, 3, static_cast<int>(wait.count()));
     if (r < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        fds[i].fd = -1;  // poll ignores negative descriptors
-        --open_count;
-      }
+      if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_once(fds[i].fd, *sinks[i])) fds[i].fd = -1;
+    }
+    if (fds[2].fd < 0 || fds[2].revents != 0) child.check();
+  }
+  // What the child wrote before it ended is in the pipes now: that much is
+  // read and no more, whoever else still holds them open and writes.
+  for (int i = 0; i < 2; ++i) {
+    int held = 0;
+    if (fds[i].fd < 0 || ::ioctl(fds[i].fd, FIONREAD, &held) != 0) continue;
+    const std::size_t target = sinks[i]->size() + static_cast<std::size_t>(held);
+    while (sinks[i]->size() < target) {
+      const std::size_t before = sinks[i]->size();
+      if (!read_once(fds[i].fd, *sinks[i]) || sinks[i]->size() == before) break;
     }
   }
   return 0;
-}
-
-int wait_exit_code(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -106,7 +178,9 @@ bool is_executable_file(const std::string& path) {
 
 }  // namespace
 
-OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program, const std::vector<std::string>& args) {
+OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program, const std::vector<std::string>& args,
+                                                   std::chrono::milliseconds time_limit) {
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
   const std::string exe = posix_path(program);
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -128,15 +202,15 @@ OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program, con
   pid_t pid = 0;
   e = ::posix_spawn(&pid, exe.c_str(), actions.get(), nullptr, argv.data(), environ);
   if (e != 0) return unexpected(os_error_from_errno(e));
+  Child child(pid);
   out_pipe.write.reset();
   err_pipe.write.reset();
 
   ProcessOutput result;
-  int drain_error = drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err);
-  out_pipe.read.reset();
-  err_pipe.read.reset();
-  result.exit_code = wait_exit_code(pid);
-  if (drain_error != 0) return unexpected(os_error_from_errno(drain_error));
+  if (int failed = collect(child, out_pipe.read.get(), err_pipe.read.get(), result, deadline)) {
+    return unexpected(os_error_from_errno(failed));  // the child is ended on the way out
+  }
+  result.exit_code = child.exit_code();
   return result;
 }
 

@@ -5,7 +5,9 @@
 // and no extra thread is needed.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "core/platform/win32/win32_handle.h"
@@ -106,13 +108,52 @@ struct Reader {
     return start();
   }
 
+  // Ends a pending read, keeping what it had read when it completed first.
+  // Its buffer must not go away while the system may still write into it.
+  void cancel() {
+    if (!pending) return;
+    pending = false;
+    CancelIoEx(pipe, &ov);
+    DWORD n = 0;
+    if (GetOverlappedResult(pipe, &ov, &n, TRUE)) {
+      sink->append(buf, n);
+    } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      done = true;
+    }
+  }
+
+  // Once the child has ended: reads what the pipe holds at this moment and
+  // no more, whoever else still holds its writing end.
+  void take_rest() {
+    cancel();
+    DWORD held = 0;
+    if (done || !PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr)) return;
+    for (const std::size_t target = sink->size() + held; sink->size() < target;) {
+      ov = OVERLAPPED{};
+      ov.hEvent = event.get();
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buf, target - sink->size()));
+      DWORD n = 0;
+      // The pipe holds that much, so the read completes without waiting for
+      // a writer.
+      if (!ReadFile(pipe, buf, want, &n, &ov) && GetLastError() != ERROR_IO_PENDING) break;
+      if (!GetOverlappedResult(pipe, &ov, &n, TRUE) || n == 0) break;
+      sink->append(buf, n);
+    }
+  }
+
   DWORD finish_error(DWORD e) {
     done = true;
     return (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) ? 0 : e;
   }
 };
 
-DWORD drain(HANDLE out_pipe, HANDLE err_pipe, std::string& out, std::string& err) {
+// Reads both pipes side by side until the child has ended and what it wrote
+// is read: once it has ended, what the pipes hold is read and the run stops,
+// even when a program it started still holds them open (an inherited
+// handle). Returns 0, WAIT_TIMEOUT when the deadline passed first, or the
+// error of a failed read or wait.
+DWORD collect(HANDLE process, HANDLE out_pipe, HANDLE err_pipe, std::string& out, std::string& err,
+              ULONGLONG deadline) {
   Reader readers[2];
   readers[0].pipe = out_pipe;
   readers[0].sink = &out;
@@ -126,9 +167,12 @@ DWORD drain(HANDLE out_pipe, HANDLE err_pipe, std::string& out, std::string& err
   for (auto& r : readers) {
     if (DWORD e = r.start(); e && !error) error = e;
   }
-  while (!error) {
-    HANDLE waits[2];
-    Reader* owners[2];
+  bool ended = false;
+  while (!error && !ended) {
+    // The pipes come first: when the child has written and ended, what it
+    // wrote is taken before its end.
+    HANDLE waits[3];
+    Reader* owners[3] = {};
     DWORD count = 0;
     for (auto& r : readers) {
       if (r.pending) {
@@ -136,28 +180,38 @@ DWORD drain(HANDLE out_pipe, HANDLE err_pipe, std::string& out, std::string& err
         owners[count++] = &r;
       }
     }
-    if (count == 0) break;
-    DWORD w = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+    waits[count++] = process;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) {
+      error = WAIT_TIMEOUT;
+      break;
+    }
+    const ULONGLONG left = deadline - now;
+    const DWORD w =
+        WaitForMultipleObjects(count, waits, FALSE, left < INFINITE ? static_cast<DWORD>(left) : INFINITE - 1);
+    if (w == WAIT_TIMEOUT) continue;  // the deadline is checked above
     if (w >= WAIT_OBJECT_0 + count) {
       error = GetLastError();
       break;
     }
-    error = owners[w - WAIT_OBJECT_0]->complete();
-  }
-  // A read still pending must end before its buffer goes away.
-  for (auto& r : readers) {
-    if (r.pending) {
-      CancelIoEx(r.pipe, &r.ov);
-      DWORD n = 0;
-      GetOverlappedResult(r.pipe, &r.ov, &n, TRUE);
+    if (Reader* r = owners[w - WAIT_OBJECT_0]) {
+      error = r->complete();
+    } else {
+      ended = true;
     }
   }
+  if (ended) {
+    for (auto& r : readers) r.take_rest();
+  }
+  for (auto& r : readers) r.cancel();
   return error;
 }
 
 }  // namespace
 
-OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, const std::vector<std::string>& args) {
+OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, const std::vector<std::string>& args,
+                                                   std::chrono::milliseconds time_limit) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<std::int64_t>(time_limit.count(), 0));
   const std::wstring application = to_wide(program);
   std::wstring command_line;
   append_quoted(command_line, application);
@@ -189,18 +243,24 @@ OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, con
   }
   Handle process(pi.hProcess);
   Handle thread(pi.hThread);
-  // Only the child may hold the writing ends, so the pipes end when it does.
+  // The child holds the writing ends now; this side keeps none of them.
   out_pipe.client.reset();
   err_pipe.client.reset();
   null_in.reset();
 
   ProcessOutput result;
-  DWORD drain_error = drain(out_pipe.server.get(), err_pipe.server.get(), result.out, result.err);
-  WaitForSingleObject(process.get(), INFINITE);
+  const DWORD failed =
+      collect(process.get(), out_pipe.server.get(), err_pipe.server.get(), result.out, result.err, deadline);
+  if (failed) {
+    // Still running past its time, or no longer read: it is ended, and
+    // waited for so that nothing of it outlives the run.
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    return unexpected(os_error(failed));
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   result.exit_code = static_cast<int>(code);
-  if (drain_error) return unexpected(os_error(drain_error));
   return result;
 }
 
@@ -211,7 +271,7 @@ OsResult<ProcessOutput> Win32Platform::run_where(std::string_view name) {
   std::wstring where(dir, len);
   if (where.back() != L'\\') where += L'\\';
   where += L"where.exe";
-  return run_process(from_wide(where), {std::string(name)});
+  return run_process(from_wide(where), {std::string(name)}, kProcessTimeLimit);
 }
 
 }  // namespace tarnix::platform
