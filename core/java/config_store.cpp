@@ -344,8 +344,9 @@ Result<void> save(platform::Platform& p, const std::string& path, const Config& 
     if (kept) (void)p.remove_file(*kept);  // the file it copies is still in place
     return unexpected(write_error(moved.error()));
   }
-  const auto [folder, file_name] = split_name(target->path);
-  platform::remove_leftovers(p, folder, [&](std::string_view name) { return is_temp_name(name, file_name); });
+  const auto parts = split_name(target->path);
+  const std::string_view file_name = parts.second;
+  platform::remove_leftovers(p, parts.first, [&](std::string_view name) { return is_temp_name(name, file_name); });
   return {};
 }
 
