@@ -121,4 +121,17 @@ Expected<OpenerTarget, std::string> check_open_target(std::string_view target) {
   return check_open_target(target, is_folder, p.get_env("PATHEXT").value_or(std::string()));
 }
 
+Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
+    return unexpected(std::string("invalid args `path` for command `open`: expected a string"));
+  }
+  if (args.contains("with") && !args["with"].is_null()) {
+    return unexpected(std::string("Opening with a named program is not allowed"));
+  }
+  std::string target = args["path"].get<std::string>();
+  auto kind = check_open_target(target);
+  if (!kind) return pass_error(kind);
+  return OpenRequest{std::move(target), *kind};
+}
+
 }  // namespace tarnix::host

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/expected.h"
 
 namespace tarnix::host {
@@ -40,6 +42,15 @@ Expected<OpenerTarget, std::string> check_open_target(std::string_view target, c
 // The same rule over this machine: the file system through the platform, and
 // the process's own PATHEXT.
 Expected<OpenerTarget, std::string> check_open_target(std::string_view target);
+
+// What the opener's `open` command was asked, read from its arguments: a
+// string `path` that the rule above allows, and no named program (`with`
+// absent or null). Every host's opener reads its requests with it.
+struct OpenRequest {
+  std::string target;
+  OpenerTarget kind;
+};
+Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args);
 
 // Whether a file of this name runs when it is opened: its type (the text
 // from its last '.', compared without letter case) is a program, script or

@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <string>
 
 #include "core/platform/platform.h"
 #include "tests/core/fixture_paths.h"
+#include "tests/fixtures/gate.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <signal.h>
+#include <unistd.h>
 #endif
 
 namespace tarnix {
@@ -22,6 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::install_launcher;
 using testing::TempDir;
+
+int own_process_id() {
+#ifdef _WIN32
+  return static_cast<int>(GetCurrentProcessId());
+#else
+  return static_cast<int>(getpid());
+#endif
+}
 
 platform::ProcessOutput run(const std::string& program, const std::vector<std::string>& args) {
   auto r = platform::native().run_process(program, args);
@@ -49,33 +59,25 @@ TEST(Process, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(out.exit_code, 0);
 }
 
-// Waits for a file that a fixture program creates; false when it has not
-// come after a long while.
-bool wait_for_file(const fs::path& file) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!fs::exists(file)) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // A program that starts another one sharing its output streams and then
 // ends: the run ends with it and has all it wrote, while the program it left
-// behind still holds the streams open.
+// behind still holds the streams open. That one goes on only when the test
+// lets it, after the run: a run that waited for it would never end.
 TEST(Process, RunEndsWithTheProgramNotWithWhatItLeftRunning) {
-  TempDir tmp;
-  const fs::path release = tmp.path() / "release-holder";
-  auto out = run(testing::fake_launcher_path(), {"--linger", release.string()});
+  const std::string gate = "tarnix-linger-" + std::to_string(own_process_id());
+  auto release = testing::Gate::create(gate + "-release");
+  auto ended = testing::Gate::create(gate + "-ended");
+  ASSERT_TRUE(release && ended);
+  auto out = run(testing::fake_launcher_path(), {"--linger", gate});
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + "\n";
   EXPECT_EQ(out.out, lines);
   EXPECT_EQ(out.err, "openjdk version \"17.0.1\"\n");
   EXPECT_EQ(out.exit_code, 3);
-  EXPECT_FALSE(fs::exists(release.string() + ".ended")) << "the run waited for the program left running";
+  EXPECT_FALSE(ended->posted()) << "the program left running ended before it was let go";
 
-  testing::write_text(release, "");
-  EXPECT_TRUE(wait_for_file(release.string() + ".ended")) << "the program left running never ended";
+  release->post();
+  EXPECT_TRUE(ended->wait()) << "the program left running never ended";
 }
 
 bool process_is_running(int pid) {

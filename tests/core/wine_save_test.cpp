@@ -34,19 +34,20 @@ int hold_file(const wchar_t* path, const wchar_t* held_name, const wchar_t* rele
   return 0;
 }
 
-// The real platform, whose first wait between two tries of a move lets the
-// other program go: it tells it to close the file and waits until it ended.
+// The real platform but for its wait between two tries of a move: the first
+// wait lets the other program go (it tells it to close the file and waits
+// until it ended), and no wait takes any time, so the next try meets the
+// file closed by what happened, not by how long it took.
 class LettingGo : public platform::Win32Platform {
  public:
   HANDLE release = nullptr;
   HANDLE holder = nullptr;
   int waits = 0;
-  void sleep_for(std::chrono::milliseconds duration) override {
+  void sleep_for(std::chrono::milliseconds) override {
     if (++waits == 1) {
       ::SetEvent(release);
       ::WaitForSingleObject(holder, INFINITE);
     }
-    Win32Platform::sleep_for(duration);
   }
 };
 

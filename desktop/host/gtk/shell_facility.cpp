@@ -28,22 +28,14 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
-  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
-    respond({false, "invalid args `path` for command `open`: expected a string"});
+  auto request = read_open_request(args);
+  if (!request) {
+    respond({false, request.error()});
     return;
   }
-  if (args.contains("with") && !args["with"].is_null()) {
-    respond({false, "Opening with a named program is not allowed"});
-    return;
-  }
-  std::string target = args["path"].get<std::string>();
-  auto checked = check_open_target(target);
-  if (!checked) {
-    respond({false, checked.error()});
-    return;
-  }
+  const std::string& target = request->target;
   std::string uri = target;
-  if (*checked != OpenerTarget::Address) {
+  if (request->kind != OpenerTarget::Address) {
     // The path as this machine's files take it: a drive path names a folder
     // below the current one.
     GFile* file = g_file_new_for_path(platform::posix_path(target).c_str());

@@ -60,25 +60,16 @@ CommandReply open_with_default_handler(const std::string& target, OpenerTarget k
 }
 
 void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
-  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
-    respond({false, "invalid args `path` for command `open`: expected a string"});
-    return;
-  }
-  if (args.contains("with") && !args["with"].is_null()) {
-    respond({false, "Opening with a named program is not allowed"});
-    return;
-  }
-  std::string target = args["path"].get<std::string>();
-  Expected<OpenerTarget, std::string> kind = check_open_target(target);
-  if (!kind) {
-    respond({false, kind.error()});
+  auto request = read_open_request(args);
+  if (!request) {
+    respond({false, request.error()});
     return;
   }
   HWND window = static_cast<HWND>(context.window);
   // Owned by the reply's task on the main thread (left when the window is gone).
   auto* held = new Responder(std::move(respond));
-  std::thread([window, target, kind = *kind, held] {
-    CommandReply reply = open_with_default_handler(target, kind);
+  std::thread([window, request = std::move(*request), held] {
+    CommandReply reply = open_with_default_handler(request.target, request.kind);
     win32::post_to_window(window, [held, reply] {
       std::unique_ptr<Responder> respond(held);
       (*respond)(reply);

@@ -12,14 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,9 +58,14 @@ class DeskUnderXvfb : public ::testing::Test {
     // the default handler of folders is a script that notes what it was given.
     fs::create_directories(home_ + "/C:/Opened/jdk-21");
     std::ofstream(home_ + "/C:/Opened/run.exe") << "MZ";
-    opened_log_ = home_ + "/opened.log";
+    // What the handler was given reaches the test through a FIFO that the
+    // test holds open from here on, so the handler never waits for it.
+    const std::string opened = home_ + "/opened";
+    ASSERT_EQ(mkfifo(opened.c_str(), 0600), 0);
+    opened_fd_ = open(opened.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(opened_fd_, 0);
     const std::string handler = home_ + "/open-handler";
-    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_log_ << "'\n";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
     fs::permissions(handler, fs::perms::owner_all);
     fs::create_directories(home_ + "/data/applications");
     std::ofstream(home_ + "/data/applications/tarnix-test-open.desktop")
@@ -108,6 +111,7 @@ class DeskUnderXvfb : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
+    if (opened_fd_ >= 0) close(opened_fd_);
     if (!xvfb_.stop()) ADD_FAILURE() << "Xvfb had to be killed";
     if (!home_.empty()) fs::remove_all(home_);
   }
@@ -121,7 +125,7 @@ class DeskUnderXvfb : public ::testing::Test {
 
   static inline tarnix::testing::Xvfb xvfb_;
   static inline std::string home_;
-  static inline std::string opened_log_;
+  static inline int opened_fd_ = -1;  // the handler's notes (a FIFO)
   static inline std::string screenshot_;
   static inline int driver_status_ = -1;
   static inline json window_;
@@ -202,13 +206,8 @@ TEST_F(DeskUnderXvfb, DrivePathsReachTheDefaultHandler) {
             json({{"ok", false}, {"error", "Not allowed to open C:\\Opened\\run.exe: it would run a program"}}));
   // The handler runs on its own: wait for both of its notes.
   std::vector<std::string> opened;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (opened.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(opened_log_);
-    opened.clear();
-    for (std::string line; std::getline(in, line);) opened.push_back(line);
-  }
+  std::istringstream notes(tarnix::testing::read_until(opened_fd_, 60, 2));
+  for (std::string line; std::getline(notes, line);) opened.push_back(line);
   ASSERT_EQ(opened.size(), 2u);
   for (const std::string& line : opened) {
     EXPECT_EQ(line.substr(line.size() - std::string("/C:/Opened/jdk-21").size()), "/C:/Opened/jdk-21") << line;

@@ -199,5 +199,36 @@ TEST(OpenerScope, TheMachineSaysWhatIsAFolder) {
   fs::remove_all(root);
 }
 
+// The `open` command's arguments, as every host's opener reads them; the
+// path itself is judged by the rule above.
+TEST(OpenerScope, TheOpenCommandTakesAStringPathAndNoProgram) {
+  using nlohmann::json;
+  const std::string kBadPath = "invalid args `path` for command `open`: expected a string";
+  const std::string kProgram = "Opening with a named program is not allowed";
+  const struct {
+    json args;
+    std::string refusal;  // empty: read
+  } cases[] = {
+      {json::object(), kBadPath},
+      {json::array(), kBadPath},
+      {{{"path", 7}}, kBadPath},
+      {{{"path", "https://example.org"}, {"with", "firefox"}}, kProgram},
+      {{{"path", "https://example.org"}, {"with", nullptr}}, ""},
+      {{{"path", "https://example.org"}}, ""},
+      {{{"path", "relative/folder"}}, "Not allowed to open relative/folder"},
+  };
+  for (const auto& c : cases) {
+    const auto request = read_open_request(c.args);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(request.has_value()) << c.args.dump() << ": " << request.error();
+      EXPECT_EQ(request->target, "https://example.org");
+      EXPECT_EQ(request->kind, OpenerTarget::Address);
+    } else {
+      ASSERT_FALSE(request.has_value()) << c.args.dump();
+      EXPECT_EQ(request.error(), c.refusal) << c.args.dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnix::host

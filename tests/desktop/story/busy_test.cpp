@@ -1,6 +1,7 @@
 // Busy states reach the screen before a command holds the desk: in the real
 // desk under a virtual X server, with JDKs whose java.exe waits until this
-// test lets it go (it reads a FIFO of its own that the test opens and closes).
+// test lets it go (it says so on a FIFO that the test reads, then reads a FIFO
+// of its own that the test opens and closes).
 //
 // Each screen's script first sends a command that changes nothing on the page
 // and waits for a second held java, of another JDK (the screen as it was),
@@ -14,19 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -66,8 +67,9 @@ struct Shot {
 
 struct Run {
   fs::path root;
-  std::string slow, still;         // the held JDKs' folders
-  fs::path slow_hold, still_hold;  // their java.exe's FIFOs
+  std::string slow, still;  // the held JDKs' folders
+  int holds = -1;           // a FIFO on which each held java names its own
+  std::string holds_read;   // what came on it and was not taken yet
   tarnix::testing::Xvfb xvfb;
   std::string setup_error;
   std::string output;
@@ -88,7 +90,7 @@ void held_jdk(const std::string& folder, const std::string& launcher, const std:
   fs::create_symlink(launcher, folder + "/bin/javac.exe");
   write_file(folder + "/bin/java.exe.stderr", "openjdk version \"" + version + "\" 2023-10-17 LTS\n");
   write_file(folder + "/bin/javac.exe.stdout", "javac " + version + "\n");
-  write_file(folder + "/bin/java.exe.hold", "");
+  write_file(folder + "/bin/java.exe.hold", (run.root / "holds").string());
 }
 
 // The machine: "slow", configured and named by the process JAVA_HOME (which
@@ -97,6 +99,12 @@ void held_jdk(const std::string& folder, const std::string& launcher, const std:
 void seed(const std::string& launcher) {
   char name[] = "/tmp/tarnix-busy-XXXXXX";
   run.root = mkdtemp(name);
+  // Held open for reading and writing from here on: a java never waits to
+  // say that it is held, and the FIFO never reads as ended.
+  const fs::path holds = run.root / "holds";
+  if (mkfifo(holds.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  run.holds = open(holds.c_str(), O_RDWR | O_CLOEXEC);
+  if (run.holds < 0) throw std::runtime_error("the FIFO of holds could not be opened");
   run.slow = (run.root / "jdks/slow-21").string();
   run.still = (run.root / "jdks/still-17").string();
   held_jdk(run.slow, launcher, "21.0.1");
@@ -127,34 +135,35 @@ std::map<std::string, std::string> environment() {
   };
 }
 
-// Waits until a held java is waiting on its own FIFO, "java.exe.hold.<pid>"
-// beside it, that has not been seen before (or until the driver has ended);
-// the FIFO's writing end then, or -1. Opening a FIFO without blocking fails
-// until its reader has it open: the check is repeated until then.
-int wait_for_hold(pid_t driver, std::set<std::string>& seen, bool& still) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (bool which : {true, false}) {
-      const fs::path bin = fs::path(which ? run.still : run.slow) / "bin";
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(bin, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("java.exe.hold.", 0) != 0 || seen.count(entry.path().string())) continue;
-        int fd = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;  // its java has not opened it yet
-        seen.insert(entry.path().string());
-        still = which;
-        return fd;
-      }
+// Waits until a held java has named the FIFO it waits on, or until the
+// driver has ended (`driver_end`, its pidfd, is readable then); the FIFO's
+// writing end, or -1. Both wake the wait when they happen; the limit only
+// ends a run that hangs.
+int wait_for_hold(pid_t driver, int driver_end, bool& still) {
+  for (;;) {
+    const std::size_t end = run.holds_read.find('\n');
+    if (end != std::string::npos) {
+      const std::string fifo = run.holds_read.substr(0, end);
+      run.holds_read.erase(0, end + 1);
+      still = fifo.rfind(run.still + "/", 0) == 0;
+      // The java opens it for reading right after naming it.
+      return open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    pollfd ready[2] = {{run.holds, POLLIN, 0}, {driver_end, POLLIN, 0}};
+    const int rc = poll(ready, 2, 4 * 60 * 1000);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return -1;
+    if (ready[0].revents & POLLIN) {
+      char buffer[4096];
+      const ssize_t n = read(run.holds, buffer, sizeof buffer);
+      if (n <= 0) return -1;
+      run.holds_read.append(buffer, static_cast<std::size_t>(n));
+      continue;
     }
     int status = 0;
-    if (waitpid(driver, &status, WNOHANG) == driver) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (waitpid(driver, &status, 0) == driver) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return -1;
   }
-  return -1;
 }
 
 bool screenshot(const fs::path& file) {
@@ -195,10 +204,11 @@ void run_desk() {
     close(fd);
   });
   // Every hold until the driver ends: a screenshot, then the java goes on.
-  std::set<std::string> seen;
+  const int driver_end = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (driver_end < 0) throw std::runtime_error("pidfd_open failed");
   for (std::size_t i = 0;; ++i) {
     bool still = false;
-    int fd = wait_for_hold(pid, seen, still);
+    int fd = wait_for_hold(pid, driver_end, still);
     if (fd < 0) break;
     fs::path shot = run.root / ("hold-" + std::to_string(i) + (still ? "-still" : "-slow") + ".png");
     const bool taken = screenshot(shot);
@@ -206,6 +216,7 @@ void run_desk() {
     close(fd);  // the held java reads to its end and goes on
     if (taken) run.shots.push_back({still, shot});
   }
+  close(driver_end);
   // Should the driver have ended while a java was held, that java goes on.
   for (const std::string& folder : {run.slow, run.still}) {
     std::error_code error;

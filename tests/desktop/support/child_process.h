@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -79,20 +80,28 @@ inline int wait_for(pid_t pid, int seconds) {
   return -2;
 }
 
-// Reads fd to its end, for at most `seconds`.
-inline std::string read_all(int fd, int seconds) {
+// Reads fd until its end, or until it holds `lines` whole lines; the wait
+// wakes when data comes, and `seconds` only guards against a hang.
+inline std::string read_until(int fd, int seconds, std::size_t lines = static_cast<std::size_t>(-1)) {
   std::string out;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   char buffer[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) < lines) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 200) <= 0) continue;
+    int rc = poll(&ready, 1, static_cast<int>(left.count()));
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) break;
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
 }
+
+// Reads fd to its end, for at most `seconds`.
+inline std::string read_all(int fd, int seconds) { return read_until(fd, seconds); }
 
 // A virtual X server on a free display that it picks itself.
 struct Xvfb {

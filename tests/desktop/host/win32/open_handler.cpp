@@ -1,6 +1,7 @@
 // A program registered in the test prefix as the handler of one file type:
 // it records that it was asked to open its argument by writing the argument
-// into a file named after it plus ".opened".
+// into a file named after it plus ".opened", then sets the event that
+// TARNIX_TEST_OPENED_EVENT names, when set.
 #include <windows.h>
 
 #include <string>
@@ -16,5 +17,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   WriteFile(file, args[1], static_cast<DWORD>(wcslen(args[1]) * sizeof(wchar_t)), &written, nullptr);
   CloseHandle(file);
   LocalFree(args);
+  wchar_t event_name[256];
+  if (GetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", event_name, 256) > 0) {
+    if (HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, event_name)) {
+      SetEvent(opened);
+      CloseHandle(opened);
+    }
+  }
   return 0;
 }

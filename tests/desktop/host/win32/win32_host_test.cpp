@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,16 +54,9 @@ bool pump_until(const std::function<bool()>& done, std::chrono::seconds limit = 
   return true;
 }
 
-// Waits on another thread for something that another thread makes happen.
-template <typename Found>
-auto wait_for(Found found, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    auto value = found();
-    if (value || std::chrono::steady_clock::now() > deadline) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+// Waits for an event that another thread or program sets; the limit only
+// guards against a hang.
+bool wait_for_event(HANDLE event) { return WaitForSingleObject(event, 60 * 1000) == WAIT_OBJECT_0; }
 
 WindowConfig main_window_config() { return create_app_context({}).windows.at(0); }
 
@@ -264,9 +258,45 @@ class Win32Facilities : public ::testing::Test {
   std::unique_ptr<win32::MainWindow> window_;
 };
 
-HWND find_picker() {
-  return wait_for([] { return FindWindowW(L"#32770", L"Select JDK root folder"); });
-}
+// A modal dialog's loop sends its owner WM_ENTERIDLE, naming itself, each
+// time it has nothing left to do. Watching for that on the owner, the test
+// looks at the dialog only once it is up (its owner disabled) and has done
+// what it was doing, and waits for nothing else.
+class DialogIdle {
+ public:
+  explicit DialogIdle(HWND owner) : owner_(owner), idle_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    watching_ = this;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogIdle::procedure)));
+  }
+  ~DialogIdle() {
+    SetWindowLongPtrW(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    watching_ = nullptr;
+    CloseHandle(idle_);
+  }
+  DialogIdle(const DialogIdle&) = delete;
+  DialogIdle& operator=(const DialogIdle&) = delete;
+
+  // The dialog, once it went idle since the last call; null when none did
+  // (the limit only guards against a hang).
+  HWND next() { return wait_for_event(idle_) ? dialog_.load() : nullptr; }
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    DialogIdle* self = watching_;
+    if (message == WM_ENTERIDLE && w == MSGF_DIALOGBOX) {
+      self->dialog_ = reinterpret_cast<HWND>(l);
+      SetEvent(self->idle_);
+    }
+    return CallWindowProcW(self->previous_, window, message, w, l);
+  }
+
+  static inline DialogIdle* watching_ = nullptr;
+  HWND owner_;
+  HANDLE idle_;
+  WNDPROC previous_ = nullptr;
+  std::atomic<HWND> dialog_{nullptr};
+};
 
 HWND find_child_of_class(HWND parent, const wchar_t* wanted) {
   struct Search {
@@ -293,18 +323,29 @@ const json kPickFolder = {{"options", {{"directory", true}, {"title", "Select JD
 
 TEST_F(Win32Facilities, ThePickerIsModalKeepsTheLoopRunningAndCancelGivesNull) {
   std::atomic<bool> owner_disabled{false}, loop_ran{false};
+  std::wstring title;
   HWND owner = window_->handle();
+  DialogIdle idle(owner);
   std::thread user([&] {
-    HWND picker = find_picker();
+    HWND picker = idle.next();
     if (!picker) return;
+    wchar_t text[64] = {};
+    GetWindowTextW(picker, text, 64);
+    title = text;
     owner_disabled = !IsWindowEnabled(owner);
     // Work handed to the main thread runs while the dialog is open.
-    win32::post_to_window(owner, [&] { loop_ran = true; });
-    wait_for([&] { return loop_ran.load(); });
+    HANDLE ran = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    win32::post_to_window(owner, [&] {
+      loop_ran = true;
+      SetEvent(ran);
+    });
+    wait_for_event(ran);
+    CloseHandle(ran);
     PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
   });
   CommandReply reply = call(dialog_facility(), "open", kPickFolder);
   user.join();
+  EXPECT_EQ(title, L"Select JDK root folder");
   EXPECT_TRUE(owner_disabled);
   EXPECT_TRUE(loop_ran);
   EXPECT_TRUE(reply.ok) << reply.body;
@@ -315,10 +356,14 @@ TEST_F(Win32Facilities, ThePickerIsModalKeepsTheLoopRunningAndCancelGivesNull) {
 TEST_F(Win32Facilities, ThePickerAnswersTheChosenFolder) {
   fs::path folder = fs::temp_directory_path() / "tarnix picker jdk";
   fs::create_directories(folder);
+  DialogIdle idle(window_->handle());
   std::thread user([&] {
-    HWND picker = find_picker();
-    if (!picker) return;
-    HWND name = wait_for([&] { return find_child_of_class(picker, L"Edit"); });
+    HWND picker = idle.next();
+    HWND name = picker ? find_child_of_class(picker, L"Edit") : nullptr;
+    while (picker && !name) {  // the dialog may fill itself over more than one turn
+      if (!idle.next()) return;
+      name = find_child_of_class(picker, L"Edit");
+    }
     if (!name) return;
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.wstring().c_str()));
     PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(picker, IDOK)));
@@ -356,11 +401,19 @@ TEST_F(Win32Facilities, TheOpenerOpensARegisteredTypeWithItsHandler) {
   fs::path marker = document;
   marker += ".opened";
   fs::remove(marker);
+  // The handler sets this event once it has written its marker.
+  const std::wstring opened_name = L"Local\\tarnix-opened-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, opened_name.c_str());
+  ASSERT_NE(opened, nullptr);
+  SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", opened_name.c_str());
 
   CommandReply reply = call(shell_facility(), "open", {{"path", win32::narrow(document.wstring())}});
   EXPECT_TRUE(reply.ok) << reply.body;
   EXPECT_EQ(reply.body, "null");
-  EXPECT_TRUE(wait_for([&] { return fs::exists(marker); })) << "the handler was not started";
+  EXPECT_TRUE(wait_for_event(opened)) << "the handler was not started";
+  EXPECT_TRUE(fs::exists(marker));
+  SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", nullptr);
+  CloseHandle(opened);
 }
 
 TEST_F(Win32Facilities, TheOpenerRefusesAProgramAndFailsOnAMissingPath) {
