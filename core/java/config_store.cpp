@@ -198,11 +198,26 @@ std::string backup_name(const std::string& path, unsigned n) {
   return n == 0 ? path + ".bak" : path + "." + std::to_string(n) + ".bak";
 }
 
+// Whether a file query says the file is not there; an error when the query
+// failed in another way, which tells nothing of whether it is there.
+platform::OsResult<bool> is_absent(platform::Platform& p, const std::string& path) {
+  auto info = p.metadata(path);
+  if (info) return false;
+  if (p.is_not_found(info.error())) return true;
+  return unexpected(info.error());
+}
+
 // The first of config.json.bak, config.json.1.bak, ... that does not exist.
-std::string first_free_backup(platform::Platform& p, const std::string& path) {
-  unsigned n = 0;
-  while (p.metadata(backup_name(path, n))) ++n;
-  return backup_name(path, n);
+platform::OsResult<std::string> first_free_backup(platform::Platform& p, const std::string& path) {
+  for (unsigned n = 0;; ++n) {
+    auto absent = is_absent(p, backup_name(path, n));
+    if (!absent) return pass_error(absent);
+    if (*absent) return backup_name(path, n);
+  }
+}
+
+CoreError read_error(const platform::OsError& e) {
+  return CoreError::config("Cannot read config file: " + e.description);
 }
 
 // What a load learnt about the file that the save after it needs: when the
@@ -220,14 +235,21 @@ struct Loaded {
 };
 
 Result<Loaded> load(platform::Platform& p, const std::string& path) {
-  if (!p.metadata(path)) return Loaded{};
+  // Only a file that is not there is the empty configuration: a query that
+  // failed otherwise says nothing of what the file holds, and a save after
+  // it would replace the user's list.
+  auto absent = is_absent(p, path);
+  if (!absent) return unexpected(read_error(absent.error()));
+  if (*absent) return Loaded{};
   auto bytes = p.read_file(path);
-  if (!bytes) return unexpected(CoreError::config("Cannot read config file: " + bytes.error().description));
+  if (!bytes) return unexpected(read_error(bytes.error()));
   if (!text::is_valid_utf8(*bytes))
     return unexpected(CoreError::config("Cannot read config file: stream did not contain valid UTF-8"));
   auto config = parse_config(*bytes);
   if (!config) {
-    Loaded loaded{Config{}, config.error(), Backup{first_free_backup(p, path), std::move(*bytes)}};
+    auto name = first_free_backup(p, path);
+    if (!name) return unexpected(read_error(name.error()));
+    Loaded loaded{Config{}, config.error(), Backup{std::move(*name), std::move(*bytes)}};
     p.write_stderr("Warning: config file is corrupted (" + config.error() +
                    "), starting fresh. The next save keeps it as \"" + loaded.backup->name + "\".\n");
     return loaded;
@@ -242,7 +264,9 @@ std::optional<Backup> backup_for_unparsable(platform::Platform& p, const std::st
   auto bytes = p.read_file(path);
   if (!bytes) return std::nullopt;
   if (text::is_valid_utf8(*bytes) && parse_config(*bytes)) return std::nullopt;
-  return Backup{first_free_backup(p, path), std::move(*bytes)};
+  auto name = first_free_backup(p, path);
+  if (!name) return std::nullopt;
+  return Backup{std::move(*name), std::move(*bytes)};
 }
 
 // --- Temporary files ---
@@ -331,7 +355,20 @@ Result<void> save(platform::Platform& p, const std::string& path, const Config& 
   std::optional<std::string> kept;
   const bool replaces_a_file = target->permissions.has_value();
   if (backup && replaces_a_file) {
-    if (p.metadata(backup->name)) backup->name = first_free_backup(p, path);
+    // The name may have been taken since the load; a query that fails
+    // otherwise could hide a backup that must not be replaced.
+    auto free = is_absent(p, backup->name);
+    if (free && !*free) {
+      auto next = first_free_backup(p, path);
+      if (next)
+        backup->name = std::move(*next);
+      else
+        free = pass_error(next);
+    }
+    if (!free) {
+      (void)p.remove_file(tmp);
+      return unexpected(write_error(free.error()));
+    }
     if (auto w = p.write_file(backup->name, backup->bytes, target->permissions); !w) {
       (void)p.remove_file(backup->name);
       (void)p.remove_file(tmp);

@@ -149,6 +149,10 @@ class Platform {
 
   // Files. `metadata` follows links.
   virtual OsResult<FileInfo> metadata(std::string_view path) = 0;
+  // Whether a failed file query or read says that the path is not there (it,
+  // or a folder on the way to it, does not exist). Any other failure (a
+  // device error, access denied) tells nothing of whether the file exists.
+  virtual bool is_not_found(const OsError& error) const = 0;
   // The whole content of a file. A file of more than `max_size` bytes is not
   // read: the read fails (file too large) having held no more than about
   // that much. On the POSIX stand-in only a regular file is read: a folder,

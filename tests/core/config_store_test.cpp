@@ -302,6 +302,45 @@ TEST_F(ConfigStoreTest, ReadFailuresAreConfigErrors) {
             "Configuration error: Cannot read config file: Access is denied. (os error 5)");
 }
 
+// Only a file that is not there is the empty configuration. A query of the
+// file that fails otherwise (a device error here) is a read error, and no
+// change saves over the list the file holds.
+TEST_F(ConfigStoreTest, AFailedQueryOfTheFileIsNoMissingFile) {
+  const std::string before = R"({"current":"j1","versions":{"j1":{"path":"C:\\j1"},"j2":{"path":"C:\\j2"}}})";
+  fake.add_file(kFile, before);
+  fake.failing_queries[FakePlatform::norm(kFile)] = 1117;  // ERROR_IO_DEVICE
+  const std::string refused = "Configuration error: Cannot read config file: Unknown error. (os error 1117)";
+  EXPECT_EQ(error_message(load_config().error()), refused);
+  const JdkEntry entry{"C:\\j3", std::nullopt, std::nullopt};
+  const std::function<Result<Config>()> changes[] = {
+      [&] { return add_entry("j3", entry); },
+      [&] { return upsert_entry("j3", entry); },
+      [] { return set_current_alias("j2"); },
+      [] { return remove_entry("j1"); },
+  };
+  for (const auto& change : changes) {
+    auto r = change();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(error_message(r.error()), refused);
+  }
+  EXPECT_EQ(fake.file_content(kFile), before);
+  EXPECT_EQ(fake.names_in(kDir), std::vector<std::string>{"config.json"});
+}
+
+// A backup name is free only when the query says no file is there: a
+// backup whose query fails is never replaced.
+TEST_F(ConfigStoreTest, ABackupWhoseQueryFailsIsNotReplaced) {
+  const std::string file = kFile;
+  fake.add_file(file, "{ broken");
+  fake.add_file(file + ".bak", "an older backup");
+  fake.failing_queries[FakePlatform::norm(file + ".bak")] = 1117;
+  auto r = add_entry("a", {"C:\\a", std::nullopt, std::nullopt});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_message(r.error()), "Configuration error: Cannot read config file: Unknown error. (os error 1117)");
+  EXPECT_EQ(fake.file_content(file), "{ broken");
+  EXPECT_EQ(fake.file_content(file + ".bak"), "an older backup");
+}
+
 TEST_F(ConfigStoreTest, WriteFailuresLeaveTheOldFile) {
   ASSERT_TRUE(add_entry("a", {"C:\\a", std::nullopt, std::nullopt}));
   const std::string before = *fake.file_content(kFile);

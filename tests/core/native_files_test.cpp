@@ -251,6 +251,35 @@ TEST_F(NativeFilesTest, ErrorsAreDescribedWithTheirCode) {
   EXPECT_FALSE(p.metadata(p.join(base, "nope")));
 }
 
+// Only a missing file, or a missing folder on the way to it, is "not found":
+// a query that fails otherwise tells nothing of the file, and the
+// configuration it names is not read as empty.
+TEST_F(NativeFilesTest, OnlyAMissingFileIsNotFound) {
+  for (const std::string& missing : {p.join(base, "nope"), p.join(p.join(base, "no-folder"), "config.json")}) {
+    auto info = p.metadata(missing);
+    ASSERT_FALSE(info) << missing;
+    EXPECT_TRUE(p.is_not_found(info.error())) << missing << ": " << info.error().description;
+  }
+#ifdef _WIN32
+  const std::string unreadable = p.join(base, "bad<name>.json");
+#else
+  const std::string unreadable = p.join(base, "loop");
+  ASSERT_EQ(symlink("loop", unreadable.c_str()), 0);
+#endif
+  auto info = p.metadata(unreadable);
+  ASSERT_FALSE(info);
+  EXPECT_FALSE(p.is_not_found(info.error())) << info.error().description;
+#ifndef _WIN32
+  // config.json as such a link: the load fails and a change saves nothing.
+  ASSERT_TRUE(p.create_directories(*config_dir()));
+  ASSERT_EQ(symlink("config.json", config_path()->c_str()), 0);
+  auto loaded = load_config();
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(error_message(loaded.error()).rfind("Configuration error: Cannot read config file: ", 0), 0u)
+      << error_message(loaded.error());
+#endif
+}
+
 // A file is read whole whatever its size, around the sizes the reader
 // starts with and grows by.
 TEST_F(NativeFilesTest, ReadsWholeFilesOfEverySize) {

@@ -142,6 +142,8 @@ std::string FakePlatform::resolved_key(std::string_view path) const {
 }
 
 FakePlatform::OsResult<platform::FileInfo> FakePlatform::metadata(std::string_view path) {
+  if (auto failing = failing_queries.find(norm(path)); failing != failing_queries.end())
+    return unexpected(os_error(failing->second));
   auto it = fs_.find(resolved_key(path));
   if (it == fs_.end() || path.empty()) return unexpected(os_error(kNotFound));
   return platform::FileInfo{it->second.is_dir, it->second.modified};
@@ -211,6 +213,10 @@ FakePlatform::OsResult<void> FakePlatform::rename_file(std::string_view from, st
   fs_[b] = node;
   log.push_back("move " + std::string(from) + " " + std::string(to));
   return {};
+}
+
+bool FakePlatform::is_not_found(const OsError& error) const {
+  return error.code == kNotFound || error.code == platform::kErrorPathNotFound;
 }
 
 bool FakePlatform::is_sharing_conflict(const OsError& error) const {

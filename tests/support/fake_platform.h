@@ -71,6 +71,9 @@ class FakePlatform : public platform::Platform {
   // Links, by norm(path) of the link: the path each leads to. Reads, writes
   // and the metadata query follow them; a move onto one replaces the link.
   std::map<std::string, std::string> links;
+  // Paths (by norm(path)) whose metadata query fails with this code, as on a
+  // failing disk; reads still work.
+  std::map<std::string, std::uint32_t> failing_queries;
   // Files (by norm(path)) that are read-only: replace_target refuses them.
   std::set<std::string> read_only;
   // Moves onto a path (by norm(path)) that fail for a while, as when another
@@ -124,6 +127,8 @@ class FakePlatform : public platform::Platform {
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
   // Sharing violations and access denied, as on Windows.
   bool is_sharing_conflict(const OsError& error) const override;
+  // File or path not found, as on Windows.
+  bool is_not_found(const OsError& error) const override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<platform::DirEntry>> list_directory(std::string_view path) override;

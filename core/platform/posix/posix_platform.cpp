@@ -76,6 +76,8 @@ OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
                       std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch))};
 }
 
+bool PosixPlatform::is_not_found(const OsError& error) const { return error.code == ENOENT || error.code == ENOTDIR; }
+
 std::chrono::system_clock::time_point PosixPlatform::now() { return std::chrono::system_clock::now(); }
 
 void PosixPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

@@ -43,6 +43,7 @@ class PosixPlatform final : public Platform {
   OsResult<ReplaceTarget> replace_target(std::string_view path) override;
   OsResult<void> rename_file(std::string_view from, std::string_view to) override;
   bool is_sharing_conflict(const OsError&) const override { return false; }
+  bool is_not_found(const OsError& error) const override;
   OsResult<void> remove_file(std::string_view path) override;
   OsResult<void> create_directories(std::string_view path) override;
   OsResult<std::vector<DirEntry>> list_directory(std::string_view path) override;

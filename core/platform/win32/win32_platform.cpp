@@ -193,6 +193,10 @@ OsResult<void> Win32Platform::rename_file(std::string_view from, std::string_vie
   return {};
 }
 
+bool Win32Platform::is_not_found(const OsError& error) const {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
 bool Win32Platform::is_sharing_conflict(const OsError& error) const {
   return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_ACCESS_DENIED;
 }
