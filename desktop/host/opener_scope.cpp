@@ -12,18 +12,11 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kAddressPrefixes = {"mailto:", "tel:", "http://", "https://"};
 
-// Types that run something when the system opens them: programs, scripts,
-// shortcuts, installers, control panel and console items, registry files.
-constexpr std::array<std::string_view, 21> kRunningTypes = {
-    ".exe", ".com", ".bat", ".cmd", ".lnk", ".url", ".pif", ".scr", ".cpl", ".msc", ".msi",
-    ".hta", ".js",  ".jse", ".vbs", ".vbe", ".wsf", ".wsh", ".ps1", ".reg", ".jar",
-};
-
-#ifdef _WIN32
-constexpr bool kSlashRootedPaths = false;
-#else
-constexpr bool kSlashRootedPaths = true;
-#endif
+// Documents whose viewers and editors run nothing: the only files the opener
+// opens (the page opens config.json; a log or a note is as harmless). Every
+// other type may run something on one system or another, so none is let
+// through on a guess.
+constexpr std::array<std::string_view, 4> kDocumentTypes = {".json", ".txt", ".log", ".md"};
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -43,25 +36,22 @@ bool address_rest_allowed(std::string_view rest) {
   return rest.size() > first.length && rest[first.length] != '\n';
 }
 
-bool is_drive_path(std::string_view path) {
-  return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
-         is_separator(path[2]);
+// Where the path's parts begin after its root ("C:\" or "/"); none when the
+// path is not a local absolute one (a share's path is never looked at: that
+// alone would reach the network).
+std::optional<std::size_t> local_root_length(std::string_view path) {
+  if (!platform::native().is_absolute(path)) return std::nullopt;
+  if (is_separator(path[0])) {
+    if (path.size() > 1 && is_separator(path[1])) return std::nullopt;  // "\\server\share", "//server/share"
+    return 1;
+  }
+  return 3;  // a drive path
 }
 
 // Whether the path's form is one the opener may take, before the file system
-// is asked anything (a share's path is never looked at: that alone would
-// reach the network).
-bool local_path_allowed(std::string_view path) {
-  std::size_t start = 0;
-  if (is_drive_path(path)) {
-    start = 3;
-  } else if (kSlashRootedPaths && !path.empty() && path[0] == '/') {
-    start = 1;
-  } else {
-    return false;
-  }
-  if (start == 1 && path.size() > 1 && is_separator(path[1])) return false;  // "//server/share"
-  if (path.find(':', start) != std::string_view::npos) return false;         // an alternate data stream
+// is asked anything.
+bool local_path_allowed(std::string_view path, std::size_t start) {
+  if (path.find(':', start) != std::string_view::npos) return false;  // an alternate data stream
   // Every component: none may end in a dot or a space.
   std::size_t i = start;
   while (i <= path.size()) {
@@ -73,55 +63,60 @@ bool local_path_allowed(std::string_view path) {
   return true;
 }
 
-// The last component of a path, without trailing separators.
+// The last component of a path without trailing separators.
 std::string_view file_name(std::string_view path) {
-  path = text::trim_trailing_separators(path);
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string document_types_text() {
+  std::string out;
+  for (std::size_t i = 0; i < kDocumentTypes.size(); ++i) {
+    if (i > 0) out += i + 1 == kDocumentTypes.size() ? " and " : ", ";
+    out += kDocumentTypes[i];
+  }
+  return out;
+}
+
 }  // namespace
 
-bool runs_when_opened(std::string_view name, std::string_view pathext) {
+bool is_document_type(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
   const std::string type = text::to_lower(name.substr(dot));
-  for (std::string_view t : kRunningTypes)
+  for (std::string_view t : kDocumentTypes)
     if (type == t) return true;
-  for (std::string_view listed : text::split(pathext, ';')) {
-    listed = text::trim(listed);
-    if (!listed.empty() && text::to_lower(listed) == type) return true;
-  }
   return false;
 }
 
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const FolderQuery& is_folder,
-                                                      std::string_view pathext) {
+Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const PathQuery& look_at) {
   const std::string refused = "Not allowed to open " + std::string(target);
   if (target.find('\0') != std::string_view::npos) return unexpected(refused);
   if (std::string_view prefix = address_prefix(target); !prefix.empty()) {
     if (!address_rest_allowed(target.substr(prefix.size()))) return unexpected(refused);
     return OpenerTarget::Address;
   }
-  if (!local_path_allowed(target)) return unexpected(refused);
-  const std::optional<bool> folder = is_folder(target);
-  if (!folder) return unexpected("Could not open " + std::string(target) + ": no such file or folder");
-  if (*folder) return OpenerTarget::Folder;
-  if (runs_when_opened(file_name(target), pathext)) return unexpected(refused + ": it would run a program");
+  const std::optional<std::size_t> root = local_root_length(target);
+  if (!root || !local_path_allowed(target, *root)) return unexpected(refused);
+  // Without trailing separators, which would make the system follow a link
+  // at the end; the root keeps its own.
+  std::string_view path = text::trim_trailing_separators(target);
+  if (path.size() < *root) path = target.substr(0, *root);
+  const std::optional<PathFacts> facts = look_at(path);
+  if (!facts) return unexpected("Could not open " + std::string(target) + ": no such file or folder");
+  switch (facts->kind) {
+    case PathKind::Folder: return OpenerTarget::Folder;
+    case PathKind::Link: return unexpected(refused + ": it is a link");
+    case PathKind::Other: return unexpected(refused + ": it is not a file or a folder");
+    case PathKind::File: break;
+  }
+  if (!is_document_type(file_name(path)))
+    return unexpected(refused + ": only folders and " + document_types_text() + " files are opened");
+  if (facts->executable) return unexpected(refused + ": it would run a program");
   return OpenerTarget::File;
 }
 
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target) {
-  platform::Platform& p = platform::native();
-  const FolderQuery is_folder = [&p](std::string_view path) -> std::optional<bool> {
-    auto info = p.metadata(path);
-    if (!info) return std::nullopt;
-    return info->is_directory;
-  };
-  return check_open_target(target, is_folder, p.get_env("PATHEXT").value_or(std::string()));
-}
-
-Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args) {
+Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args, const PathQuery& look_at) {
   if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
     return unexpected(std::string("invalid args `path` for command `open`: expected a string"));
   }
@@ -129,7 +124,7 @@ Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args)
     return unexpected(std::string("Opening with a named program is not allowed"));
   }
   std::string target = args["path"].get<std::string>();
-  auto kind = check_open_target(target);
+  auto kind = check_open_target(target, look_at);
   if (!kind) return pass_error(kind);
   return OpenRequest{std::move(target), *kind};
 }

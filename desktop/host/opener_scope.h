@@ -1,6 +1,7 @@
 // What the opener facility may hand to the system's default handler: an
-// address of four kinds, or a local folder or file that opening cannot turn
-// into running a program. Shared by every host.
+// address of four kinds, or a local folder or document that opening cannot
+// turn into running a program. Shared by every host; each host says what a
+// path names on its system.
 #pragma once
 
 #include <functional>
@@ -16,9 +17,24 @@ namespace tarnix::host {
 
 enum class OpenerTarget { Address, Folder, File };
 
-// Whether a local path is a folder, as the file system answers; none when it
-// does not exist.
-using FolderQuery = std::function<std::optional<bool>(std::string_view path)>;
+// What a local path names, its last component taken as it is: a link there
+// is a link, whatever it leads to.
+enum class PathKind {
+  Folder,
+  File,   // a regular file
+  Link,   // a symbolic link, or on Windows any reparse point (a junction too)
+  Other,  // a device, a FIFO, a socket
+};
+
+struct PathFacts {
+  PathKind kind = PathKind::Other;
+  bool executable = false;  // a file that may run as a program (Linux: any execute permission)
+};
+
+// What the system says a local path names, without following a link in its
+// last component; none when it does not exist or cannot be looked at. Each
+// host gives its own.
+using PathQuery = std::function<std::optional<PathFacts>(std::string_view path)>;
 
 // The opener's whole rule. `target` is allowed when it is
 //  - an address beginning with "mailto:", "tel:", "http://" or "https://",
@@ -29,19 +45,14 @@ using FolderQuery = std::function<std::optional<bool>(std::string_view path)>;
 //    that starts with one. Never a share or device path ("\\server\...",
 //    "\\?\...", "//server/..."), an alternate data stream (a ':' after the
 //    drive), or a path with a component that ends in a dot or a space (the
-//    system drops those, so another file would open). The file system is
-//    asked only for such a path: it must exist, and when it is not a folder,
-//    its type must not be one that runs (a program, script or shortcut, or a
-//    type listed in `pathext`, the PATHEXT variable's value). A folder opens
-//    as a folder whatever its name ends with.
+//    system drops those, so another file would open). `look_at` is asked only
+//    for such a path (without its trailing separators), once: it must name
+//    an existing folder, which opens as a folder whatever its name ends with,
+//    or a regular file of a document type (see is_document_type) that is not
+//    executable. A link, a device and any other file are refused.
 // Text with a NUL character is refused: the system would see another path.
 // The refusal is the error text that the page receives.
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const FolderQuery& is_folder,
-                                                      std::string_view pathext);
-
-// The same rule over this machine: the file system through the platform, and
-// the process's own PATHEXT.
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target);
+Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const PathQuery& look_at);
 
 // What the opener's `open` command was asked, read from its arguments: a
 // string `path` that the rule above allows, and no named program (`with`
@@ -50,11 +61,11 @@ struct OpenRequest {
   std::string target;
   OpenerTarget kind;
 };
-Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args);
+Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args, const PathQuery& look_at);
 
-// Whether a file of this name runs when it is opened: its type (the text
-// from its last '.', compared without letter case) is a program, script or
-// shortcut type, or one listed in `pathext` (';'-separated, as PATHEXT).
-bool runs_when_opened(std::string_view file_name, std::string_view pathext);
+// Whether a file of this name is a document whose viewers run nothing: its
+// type (the text from its last '.', compared without letter case) is one of
+// ".json", ".txt", ".log" and ".md".
+bool is_document_type(std::string_view file_name);
 
 }  // namespace tarnix::host

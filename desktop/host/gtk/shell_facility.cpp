@@ -1,5 +1,9 @@
+// The opener on GTK: a path or an address within the opener's scope goes to
+// the default handler that GIO chooses for it (never a shell), and the answer
+// comes back when the handler has been started.
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include "core/platform/posix/posix_platform.h"
 #include "desktop/host/facilities.h"
@@ -16,6 +20,16 @@ struct Launch {
   std::string target;
 };
 
+// What a path names, its last component not followed (lstat).
+std::optional<PathFacts> look_at(std::string_view path) {
+  struct stat st {};
+  if (::lstat(platform::posix_path(path).c_str(), &st) != 0) return std::nullopt;
+  if (S_ISLNK(st.st_mode)) return PathFacts{PathKind::Link};
+  if (S_ISDIR(st.st_mode)) return PathFacts{PathKind::Folder};
+  if (S_ISREG(st.st_mode)) return PathFacts{PathKind::File, (st.st_mode & 0111) != 0};
+  return PathFacts{PathKind::Other};
+}
+
 void launched(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
   GError* error = nullptr;
@@ -28,7 +42,7 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
-  auto request = read_open_request(args);
+  auto request = read_open_request(args, look_at);
   if (!request) {
     respond({false, request.error()});
     return;

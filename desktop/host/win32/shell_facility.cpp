@@ -1,7 +1,8 @@
 // The opener on Win32: a path or an address within the opener's scope goes to
 // the system's default handler (ShellExecuteExW, never a shell), on a worker
-// thread; a folder always opens as a folder. The answer is handed back to
-// the main thread.
+// thread; a folder always opens as a folder, and a document only when the
+// system does not count its type as dangerous either. The answer is handed
+// back to the main thread.
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -35,6 +36,24 @@ std::string system_error_text(DWORD code) {
          std::to_string(code) + ")";
 }
 
+// What a path names, its last component not followed: the handle is opened
+// on a link or a junction itself, and a device name ("NUL.txt") opens the
+// device, which is no disk file.
+std::optional<PathFacts> look_at(std::string_view path) {
+  HANDLE file = CreateFileW(win32::wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  const bool known = disk && GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return PathFacts{PathKind::Other};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathFacts{PathKind::Link};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathFacts{PathKind::Folder};
+  return PathFacts{PathKind::File};
+}
+
 CommandReply open_with_default_handler(const std::string& target, OpenerTarget kind) {
   std::wstring file = win32::wide(target);
   SHELLEXECUTEINFOW info{};
@@ -60,7 +79,7 @@ CommandReply open_with_default_handler(const std::string& target, OpenerTarget k
 }
 
 void open_link_command(const FacilityContext& context, const json& args, Responder respond) {
-  auto request = read_open_request(args);
+  auto request = read_open_request(args, look_at);
   if (!request) {
     respond({false, request.error()});
     return;

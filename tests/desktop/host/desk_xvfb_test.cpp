@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,10 +55,20 @@ class DeskUnderXvfb : public ::testing::Test {
         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
     };
 
-    // The desk's current folder holds the folder that drive paths name, and
-    // the default handler of folders is a script that notes what it was given.
-    fs::create_directories(home_ + "/C:/Opened/jdk-21");
-    std::ofstream(home_ + "/C:/Opened/run.exe") << "MZ";
+    // The desk's current folder holds the folder that drive paths name, with
+    // a document and programs dressed as documents; the default handler of
+    // folders, documents and programs (as Wine registers itself for Windows
+    // programs) is a script that notes what it was given.
+    const std::string opened_folder = home_ + "/C:/Opened";
+    fs::create_directories(opened_folder + "/jdk-21");
+    std::ofstream(opened_folder + "/config.json") << "{}\n";
+    for (const char* program : {"run.exe", "report.pdf.x", "notes.exe\u200b"})
+      std::ofstream(opened_folder + "/" + program) << "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0";
+    std::ofstream(opened_folder + "/script.txt") << "#!/bin/sh\necho ran\n";
+    fs::permissions(opened_folder + "/script.txt", fs::perms::owner_all);
+    fs::create_symlink("run.exe", opened_folder + "/linked.txt");
+    std::ofstream(opened_folder + "/launcher.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Launcher\nExec=/bin/true\n";
     // What the handler was given reaches the test through a FIFO that the
     // test holds open from here on, so the handler never waits for it.
     const std::string opened = home_ + "/opened";
@@ -68,12 +79,28 @@ class DeskUnderXvfb : public ::testing::Test {
     std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
     fs::permissions(handler, fs::perms::owner_all);
     fs::create_directories(home_ + "/data/applications");
-    std::ofstream(home_ + "/data/applications/tarnix-test-open.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << handler
-        << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
+    const std::vector<std::string> types = {
+        "inode/directory",
+        "application/json",
+        "text/plain",
+        "application/x-desktop",
+        "application/x-shellscript",
+        "application/x-ms-dos-executable",
+        "application/x-executable",
+        "application/x-pie-executable",
+        "application/x-sharedlib",
+    };
+    std::ofstream application(home_ + "/data/applications/tarnix-test-open.desktop");
+    application << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << handler
+                << " %u\nNoDisplay=true\nMimeType=";
+    for (const std::string& type : types) application << type << ';';
+    application << '\n';
+    application.close();
     fs::create_directories(home_ + "/config");
-    std::ofstream(home_ + "/config/mimeapps.list")
-        << "[Default Applications]\ninode/directory=tarnix-test-open.desktop\n";
+    std::ofstream defaults(home_ + "/config/mimeapps.list");
+    defaults << "[Default Applications]\n";
+    for (const std::string& type : types) defaults << type << "=tarnix-test-open.desktop\n";
+    defaults.close();
     const fs::path started_in = fs::current_path();
     fs::current_path(home_);
 
@@ -197,21 +224,41 @@ TEST_F(DeskUnderXvfb, HostCommandsOutsideTheGrantAreRefused) {
   EXPECT_NE(v["missingPath"]["error"].get<std::string>().find("/nonexistent/tarnix-desk-test"), std::string::npos);
 }
 
-TEST_F(DeskUnderXvfb, DrivePathsReachTheDefaultHandler) {
+TEST_F(DeskUnderXvfb, FoldersAndDocumentsReachTheDefaultHandlerAndProgramsDoNot) {
   json v = value_of("bridge");
   ASSERT_TRUE(v.is_object()) << output_;
   EXPECT_EQ(v["openedBackslashes"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(v["openedSlashes"], json({{"ok", true}, {"value", nullptr}}));
-  EXPECT_EQ(v["refusedProgram"],
-            json({{"ok", false}, {"error", "Not allowed to open C:\\Opened\\run.exe: it would run a program"}}));
-  // The handler runs on its own: wait for both of its notes.
+  EXPECT_EQ(v["openedDocument"], json({{"ok", true}, {"value", nullptr}}));
+  // Programs, whatever they are named, scripts, launchers, links and devices
+  // are refused before any handler is asked; each of them has one here.
+  const std::string not_document = ": only folders and .json, .txt, .log and .md files are opened";
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"C:\\Opened\\run.exe", not_document},
+      {"C:\\Opened\\report.pdf.x", not_document},
+      {"C:\\Opened\\notes.exe\u200b", not_document},
+      {"C:\\Opened\\launcher.desktop", not_document},
+      {"C:\\Opened\\script.txt", ": it would run a program"},
+      {"C:\\Opened\\linked.txt", ": it is a link"},
+      {"/proc/self/exe", ": it is a link"},
+      {"/dev/tty", ": it is not a file or a folder"},
+  };
+  ASSERT_EQ(v["refused"].size(), refused.size()) << v.dump();
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    const auto& [path, why] = refused[i];
+    EXPECT_EQ(v["refused"][i], json({{"ok", false}, {"error", "Not allowed to open " + path + why}}));
+  }
+  // The handler runs on its own: wait for its three notes, the folder's two
+  // and the document's; the refused paths were asked for before them.
   std::vector<std::string> opened;
-  std::istringstream notes(tarnix::testing::read_until(opened_fd_, 60, 2));
+  std::istringstream notes(tarnix::testing::read_until(opened_fd_, 60, 3));
   for (std::string line; std::getline(notes, line);) opened.push_back(line);
-  ASSERT_EQ(opened.size(), 2u);
-  for (const std::string& line : opened) {
-    EXPECT_EQ(line.substr(line.size() - std::string("/C:/Opened/jdk-21").size()), "/C:/Opened/jdk-21") << line;
-    EXPECT_NE(line.find(home_), std::string::npos) << line;
+  ASSERT_EQ(opened.size(), 3u) << notes.str();
+  std::sort(opened.begin(), opened.end());
+  const std::string folder = home_ + "/C:/Opened/jdk-21", document = home_ + "/C:/Opened/config.json";
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    const std::string& wanted = i == 0 ? document : folder;  // "config.json" sorts before "jdk-21"
+    EXPECT_EQ(opened[i].substr(opened[i].size() - wanted.size()), wanted) << opened[i];
   }
 }
 

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,10 @@ namespace {
 
 constexpr const char* kAllowed = "";  // the expected refusal of an allowed target
 constexpr const char* kRefused = "Not allowed to open ";
+constexpr const char* kNotDocument = "only folders and .json, .txt, .log and .md files are opened";
 constexpr const char* kRuns = "it would run a program";
+constexpr const char* kLink = "it is a link";
+constexpr const char* kDevice = "it is not a file or a folder";
 constexpr const char* kMissing = "no such file or folder";
 
 #ifdef _WIN32
@@ -24,32 +25,59 @@ constexpr bool kSlashRooted = false;
 constexpr bool kSlashRooted = true;
 #endif
 
-// A small machine: which paths are folders and which are files.
-const std::map<std::string, bool> kFiles = {
-    {"C:\\Java\\jdk-21", true},
-    {"C:/Java/jdk-21", true},
-    {"c:\\Java/jdk-21\\", true},
-    {"C:\\Users\\me\\AppData\\Roaming\\tarnix\\config.json", false},
-    {"C:\\jdks\\tool.exe", true},  // a folder named like a program
-    {"C:\\jdks\\launcher.BAT\\", true},
-    {"C:\\tools\\run.exe", false},
-    {"C:\\tools\\RUN.EXE", false},
-    {"C:\\tools\\setup.msi", false},
-    {"C:\\tools\\Desktop.lnk", false},
-    {"C:\\tools\\site.url", false},
-    {"C:\\tools\\app.jar", false},
-    {"C:\\tools\\profile.ps1", false},
-    {"C:\\tools\\keys.reg", false},
-    {"C:\\tools\\page.hta", false},
-    {"C:\\tools\\old.vbe", false},
-    {"C:\\tools\\.bat", false},
-    {"C:\\tools\\custom.Xyz", false},  // a type that PATHEXT lists
-    {"C:\\tools\\archive.tar.gz", false},
-    {"C:\\tools\\README", false},
-    {"C:\\tools\\exe", false},
-    {"/home/user/jdks/jdk-21", true},
-    {"/home/user/.config/tarnix/config.json", false},
-    {"/", true},
+const PathFacts kFolder{PathKind::Folder};
+const PathFacts kFile{PathKind::File};
+const PathFacts kProgram{PathKind::File, true};
+const PathFacts kLinkFacts{PathKind::Link};
+const PathFacts kDeviceFacts{PathKind::Other};
+
+// A small machine: what each path names, as the host's query says it.
+const std::map<std::string, PathFacts> kFiles = {
+    {"C:\\Java\\jdk-21", kFolder},
+    {"C:/Java/jdk-21", kFolder},
+    {"c:\\Java/jdk-21", kFolder},
+    {"C:\\", kFolder},
+    {"C:\\Users\\me\\AppData\\Roaming\\tarnix\\config.json", kFile},
+    {"C:\\tools\\CONFIG.JSON", kFile},
+    {"C:\\tools\\notes.txt", kFile},
+    {"C:\\tools\\desk.log", kFile},
+    {"C:\\tools\\README.md", kFile},
+    {"C:\\tools\\.txt", kFile},
+    {"C:\\jdks\\tool.exe", kFolder},  // folders named like programs
+    {"C:\\jdks\\launcher.BAT", kFolder},
+    {"C:\\jdks\\notes.txt", kFolder},
+    {"C:\\tools\\run.exe", kFile},
+    {"C:\\tools\\RUN.EXE", kFile},
+    {"C:\\tools\\setup.msi", kFile},
+    {"C:\\tools\\Desktop.lnk", kFile},
+    {"C:\\tools\\app.jar", kFile},
+    {"C:\\tools\\launch.jnlp", kFile},  // types that run code which a list of programs misses
+    {"C:\\tools\\app.appref-ms", kFile},
+    {"C:\\tools\\panel.settingcontent-ms", kFile},
+    {"C:\\tools\\explorer.scf", kFile},
+    {"C:\\tools\\help.chm", kFile},
+    {"C:\\tools\\host.rdp", kFile},
+    {"C:\\tools\\site.website", kFile},
+    {"C:\\tools\\run.sh", kFile},  // scripts and launchers of Linux desktops
+    {"C:\\tools\\run.py", kFile},
+    {"C:\\tools\\app.desktop", kFile},
+    {"C:\\tools\\report.pdf.x", kFile},  // programs named like documents
+    {"C:\\tools\\notes.exe\u200b", kFile},
+    {"C:\\tools\\config.json\u200b", kFile},
+    {"C:\\tools\\notes.txt.exe", kFile},
+    {"C:\\tools\\archive.tar.gz", kFile},
+    {"C:\\tools\\README", kFile},
+    {"C:\\tools\\exe", kProgram},
+    {"C:\\tools\\script.txt", kProgram},  // a document with an execute permission
+    {"C:\\tools\\linked.txt", kLinkFacts},
+    {"C:\\jdks\\current", kLinkFacts},  // a link (or junction) to a folder
+    {"C:\\tools\\pipe.txt", kDeviceFacts},
+    {"C:\\tools\\nul.txt", kDeviceFacts},
+    {"/home/user/jdks/jdk-21", kFolder},
+    {"/home/user/.config/tarnix/config.json", kFile},
+    {"/", kFolder},
+    {"/dev/tty", kDeviceFacts},
+    {"/proc/self/exe", kLinkFacts},
 };
 
 TEST(OpenerScope, PathsAndAddresses) {
@@ -57,46 +85,72 @@ TEST(OpenerScope, PathsAndAddresses) {
     std::string target;
     std::optional<OpenerTarget> opens;  // none: refused
     const char* refusal = kAllowed;
+    std::string looked_at = "";  // the path the query was asked about, when not the target itself
   };
-  const std::optional<OpenerTarget> slash_folder =
-      kSlashRooted ? std::optional(OpenerTarget::Folder) : std::optional<OpenerTarget>();
-  const std::optional<OpenerTarget> slash_file =
-      kSlashRooted ? std::optional(OpenerTarget::File) : std::optional<OpenerTarget>();
-  const char* slash_refusal = kSlashRooted ? kAllowed : kRefused;
+  // A path rooted at a separator is local only where that is the system's separator.
+  auto slash = [](std::string target, std::optional<OpenerTarget> opens, const char* refusal = kAllowed) {
+    return kSlashRooted ? Case{std::move(target), opens, refusal} : Case{std::move(target), std::nullopt, kRefused};
+  };
   const std::vector<Case> cases = {
       // Drive paths, either separator, as the page sends JDK folders, JAVA_HOME and config.json.
       {"C:\\Java\\jdk-21", OpenerTarget::Folder},
       {"C:/Java/jdk-21", OpenerTarget::Folder},
-      {"c:\\Java/jdk-21\\", OpenerTarget::Folder},
+      {"c:\\Java/jdk-21\\", OpenerTarget::Folder, kAllowed, "c:\\Java/jdk-21"},
+      {"C:/Java/jdk-21//", OpenerTarget::Folder, kAllowed, "C:/Java/jdk-21"},
+      {"C:\\", OpenerTarget::Folder},
       {"C:\\Users\\me\\AppData\\Roaming\\tarnix\\config.json", OpenerTarget::File},
-      {"C:\\tools\\archive.tar.gz", OpenerTarget::File},
-      {"C:\\tools\\README", OpenerTarget::File},
-      {"C:\\tools\\exe", OpenerTarget::File},
+      {"C:\\tools\\CONFIG.JSON", OpenerTarget::File},
+      {"C:\\tools\\notes.txt", OpenerTarget::File},
+      {"C:\\tools\\desk.log", OpenerTarget::File},
+      {"C:\\tools\\README.md", OpenerTarget::File},
+      {"C:\\tools\\.txt", OpenerTarget::File},
       {"C:\\missing\\jdk", std::nullopt, kMissing},
-      // Paths rooted at '/' where that is the system's separator.
-      {"/home/user/jdks/jdk-21", slash_folder, slash_refusal},
-      {"/home/user/.config/tarnix/config.json", slash_file, slash_refusal},
-      {"/", slash_folder, slash_refusal},
-      // Files that would run something.
-      {"C:\\tools\\run.exe", std::nullopt, kRuns},
-      {"C:\\tools\\RUN.EXE", std::nullopt, kRuns},
-      {"C:\\tools\\setup.msi", std::nullopt, kRuns},
-      {"C:\\tools\\Desktop.lnk", std::nullopt, kRuns},
-      {"C:\\tools\\site.url", std::nullopt, kRuns},
-      {"C:\\tools\\app.jar", std::nullopt, kRuns},
-      {"C:\\tools\\profile.ps1", std::nullopt, kRuns},
-      {"C:\\tools\\keys.reg", std::nullopt, kRuns},
-      {"C:\\tools\\page.hta", std::nullopt, kRuns},
-      {"C:\\tools\\old.vbe", std::nullopt, kRuns},
-      {"C:\\tools\\.bat", std::nullopt, kRuns},
-      {"C:\\tools\\custom.Xyz", std::nullopt, kRuns},
       // A folder opens as a folder whatever its name ends with.
       {"C:\\jdks\\tool.exe", OpenerTarget::Folder},
-      {"C:\\jdks\\launcher.BAT\\", OpenerTarget::Folder},
+      {"C:\\jdks\\launcher.BAT\\", OpenerTarget::Folder, kAllowed, "C:\\jdks\\launcher.BAT"},
+      {"C:\\jdks\\notes.txt", OpenerTarget::Folder},
+      // Every file that is not a document: programs, types that run code,
+      // scripts, launchers, programs named like documents, files of no type.
+      {"C:\\tools\\run.exe", std::nullopt, kNotDocument},
+      {"C:\\tools\\RUN.EXE", std::nullopt, kNotDocument},
+      {"C:\\tools\\setup.msi", std::nullopt, kNotDocument},
+      {"C:\\tools\\Desktop.lnk", std::nullopt, kNotDocument},
+      {"C:\\tools\\app.jar", std::nullopt, kNotDocument},
+      {"C:\\tools\\launch.jnlp", std::nullopt, kNotDocument},
+      {"C:\\tools\\app.appref-ms", std::nullopt, kNotDocument},
+      {"C:\\tools\\panel.settingcontent-ms", std::nullopt, kNotDocument},
+      {"C:\\tools\\explorer.scf", std::nullopt, kNotDocument},
+      {"C:\\tools\\help.chm", std::nullopt, kNotDocument},
+      {"C:\\tools\\host.rdp", std::nullopt, kNotDocument},
+      {"C:\\tools\\site.website", std::nullopt, kNotDocument},
+      {"C:\\tools\\run.sh", std::nullopt, kNotDocument},
+      {"C:\\tools\\run.py", std::nullopt, kNotDocument},
+      {"C:\\tools\\app.desktop", std::nullopt, kNotDocument},
+      {"C:\\tools\\report.pdf.x", std::nullopt, kNotDocument},
+      {"C:\\tools\\notes.exe\u200b", std::nullopt, kNotDocument},
+      {"C:\\tools\\config.json\u200b", std::nullopt, kNotDocument},
+      {"C:\\tools\\notes.txt.exe", std::nullopt, kNotDocument},
+      {"C:\\tools\\archive.tar.gz", std::nullopt, kNotDocument},
+      {"C:\\tools\\README", std::nullopt, kNotDocument},
+      {"C:\\tools\\exe", std::nullopt, kNotDocument},
+      // A document that may run, a link, a device or a FIFO.
+      {"C:\\tools\\script.txt", std::nullopt, kRuns},
+      {"C:\\tools\\linked.txt", std::nullopt, kLink},
+      {"C:\\jdks\\current", std::nullopt, kLink},
+      {"C:\\jdks\\current\\", std::nullopt, kLink, "C:\\jdks\\current"},  // not followed for a trailing separator
+      {"C:\\tools\\pipe.txt", std::nullopt, kDevice},
+      {"C:\\tools\\nul.txt", std::nullopt, kDevice},
+      // Paths rooted at '/' where that is the system's separator.
+      slash("/home/user/jdks/jdk-21", OpenerTarget::Folder),
+      slash("/home/user/.config/tarnix/config.json", OpenerTarget::File),
+      slash("/", OpenerTarget::Folder),
+      slash("\\Java\\jdk-21", std::nullopt, kMissing),  // the stand-in reads either separator
+      slash("/dev/tty", std::nullopt, kDevice),
+      slash("/proc/self/exe", std::nullopt, kLink),
       // Forms the system reads as another file, a stream or a share: refused unseen.
       {"C:\\tools\\run.exe.", std::nullopt, kRefused},
       {"C:\\tools\\run.exe ", std::nullopt, kRefused},
-      {"C:\\tools\\run.exe. .", std::nullopt, kRefused},
+      {"C:\\tools\\notes.txt. .", std::nullopt, kRefused},
       {"C:\\dir.\\config.json", std::nullopt, kRefused},
       {"C:\\dir \\config.json", std::nullopt, kRefused},
       {"C:\\Java\\..\\tools\\run", std::nullopt, kRefused},
@@ -109,7 +163,6 @@ TEST(OpenerScope, PathsAndAddresses) {
       {"/\\server\\share", std::nullopt, kRefused},
       {"C:relative", std::nullopt, kRefused},
       {"C:", std::nullopt, kRefused},
-      {"\\Java\\jdk-21", std::nullopt, kRefused},
       {"relative/path", std::nullopt, kRefused},
       {"./jdk", std::nullopt, kRefused},
       {"~/jdk", std::nullopt, kRefused},
@@ -140,13 +193,13 @@ TEST(OpenerScope, PathsAndAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     std::vector<std::string> asked;
-    const FolderQuery is_folder = [&](std::string_view path) -> std::optional<bool> {
+    const PathQuery look_at = [&](std::string_view path) -> std::optional<PathFacts> {
       asked.emplace_back(path);
       auto it = kFiles.find(std::string(path));
       if (it == kFiles.end()) return std::nullopt;
       return it->second;
     };
-    const auto checked = check_open_target(c.target, is_folder, ".COM;.EXE; .xyz ;");
+    const auto checked = check_open_target(c.target, look_at);
     if (c.opens) {
       ASSERT_TRUE(checked.has_value()) << checked.error();
       EXPECT_EQ(*checked, *c.opens);
@@ -156,47 +209,20 @@ TEST(OpenerScope, PathsAndAddresses) {
       EXPECT_NE(checked.error().find(" open " + c.target), std::string::npos) << checked.error();
     }
     // Only a path of an allowed form is looked at, once; an address never.
-    const bool looked_at = c.opens ? *c.opens != OpenerTarget::Address
-                                   : (std::string(c.refusal) == kRuns || std::string(c.refusal) == kMissing);
-    EXPECT_EQ(asked, looked_at ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+    const bool looked_at = c.opens ? *c.opens != OpenerTarget::Address : std::string(c.refusal) != kRefused;
+    const std::string query = c.looked_at.empty() ? c.target : c.looked_at;
+    EXPECT_EQ(asked, looked_at ? std::vector<std::string>{query} : std::vector<std::string>{});
   }
 }
 
-TEST(OpenerScope, RunningTypesIgnoreLetterCaseAndTakeTheLastDot) {
+TEST(OpenerScope, DocumentTypesIgnoreLetterCaseAndTakeTheLastDot) {
   const std::pair<const char*, bool> cases[] = {
-      {"run.exe", true},      {"run.Exe", true},      {"notes.txt.cmd", true}, {"run.exe.txt", false},
-      {"script.js", true},    {"script.json", false}, {"a.com", true},         {"a.scr", true},
-      {"a.pif", true},        {"a.cpl", true},        {"a.msc", true},         {"a.wsf", true},
-      {"a.wsh", true},        {"a.jse", true},        {"a.vbs", true},         {"release", false},
-      {"config.json", false}, {"custom.xyz", false},  // only when PATHEXT lists it
+      {"config.json", true}, {"Notes.TXT", true},        {"desk.Log", true},       {"README.md", true},
+      {".json", true},       {"run.exe.txt", true},      {"notes.txt.cmd", false}, {"script.js", false},
+      {"config.jso", false}, {"config.jsonx", false},    {"config.json ", false},  {"json", false},
+      {"release", false},    {"notes.txt\u200b", false},
   };
-  for (const auto& [name, runs] : cases) EXPECT_EQ(runs_when_opened(name, ""), runs) << name;
-  EXPECT_TRUE(runs_when_opened("custom.xyz", ".EXE;.XYZ"));
-  EXPECT_FALSE(runs_when_opened("custom.xyz", ".EXE;;XYZ"));  // an entry is a type with its dot
-}
-
-// The machine's own file system answers the folder question.
-TEST(OpenerScope, TheMachineSaysWhatIsAFolder) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() /
-                        ("tarnix-opener-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::remove_all(root);
-  fs::create_directories(root / "tool.exe");
-  std::ofstream(root / "run.bat") << "echo\n";
-  std::ofstream(root / "notes.txt") << "notes\n";
-  const std::string base = fs::absolute(root).string();
-  const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
-  const auto folder = check_open_target(base + sep + "tool.exe");
-  ASSERT_TRUE(folder.has_value()) << folder.error();
-  EXPECT_EQ(*folder, OpenerTarget::Folder);
-  const auto file = check_open_target(base + sep + "notes.txt");
-  ASSERT_TRUE(file.has_value()) << file.error();
-  EXPECT_EQ(*file, OpenerTarget::File);
-  const auto run = check_open_target(base + sep + "run.bat");
-  ASSERT_FALSE(run.has_value());
-  EXPECT_NE(run.error().find(kRuns), std::string::npos) << run.error();
-  EXPECT_FALSE(check_open_target(base + sep + "gone").has_value());
-  fs::remove_all(root);
+  for (const auto& [name, document] : cases) EXPECT_EQ(is_document_type(name), document) << name;
 }
 
 // The `open` command's arguments, as every host's opener reads them; the
@@ -216,9 +242,15 @@ TEST(OpenerScope, TheOpenCommandTakesAStringPathAndNoProgram) {
       {{{"path", "https://example.org"}, {"with", nullptr}}, ""},
       {{{"path", "https://example.org"}}, ""},
       {{{"path", "relative/folder"}}, "Not allowed to open relative/folder"},
+      {{{"path", "C:\\tools\\run.exe"}}, "Not allowed to open C:\\tools\\run.exe: " + std::string(kNotDocument)},
+  };
+  // The host's query answers for the path.
+  const PathQuery look_at = [](std::string_view path) -> std::optional<PathFacts> {
+    EXPECT_EQ(path, "C:\\tools\\run.exe");
+    return kFile;
   };
   for (const auto& c : cases) {
-    const auto request = read_open_request(c.args);
+    const auto request = read_open_request(c.args, look_at);
     if (c.refusal.empty()) {
       ASSERT_TRUE(request.has_value()) << c.args.dump() << ": " << request.error();
       EXPECT_EQ(request->target, "https://example.org");

@@ -19,10 +19,24 @@ return {
   refusedExecute: await settle(invoke('plugin:shell|execute', { program: 'sh' })),
   outOfScope: await settle(invoke('plugin:shell|open', { path: 'relative/folder' })),
   missingPath: await settle(invoke('plugin:shell|open', { path: '/nonexistent/tarnix-desk-test' })),
-  // Drive paths name folders of this machine (below the desk's current folder).
+  // Drive paths name files of this machine (below the desk's current folder):
+  // programs and other things that are no folder or document first, then a
+  // folder and a document.
+  refused: await Promise.all(
+    [
+      'C:\\Opened\\run.exe',
+      'C:\\Opened\\report.pdf.x',
+      'C:\\Opened\\notes.exe\u200b',
+      'C:\\Opened\\launcher.desktop',
+      'C:\\Opened\\script.txt',
+      'C:\\Opened\\linked.txt',
+      '/proc/self/exe',
+      '/dev/tty',
+    ].map((path) => settle(invoke('plugin:shell|open', { path }))),
+  ),
   openedBackslashes: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\jdk-21' })),
   openedSlashes: await settle(invoke('plugin:shell|open', { path: 'C:/Opened/jdk-21' })),
-  refusedProgram: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\run.exe' })),
+  openedDocument: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\config.json' })),
   order,
   title: document.title,
 };

@@ -392,28 +392,87 @@ void register_file_type(const std::wstring& type, const std::wstring& handler) {
   set_default(L"TarnixTest.Document\\shell\\open\\command", L"\"" + handler + L"\" \"%1\"");
 }
 
-TEST_F(Win32Facilities, TheOpenerOpensARegisteredTypeWithItsHandler) {
-  const char* handler = std::getenv("TARNIX_DESK_EXE");  // the test's handler program
-  ASSERT_NE(handler, nullptr);
-  register_file_type(L".tarnixdoc", win32::wide(handler));
-  fs::path document = fs::temp_directory_path() / "opened here.tarnixdoc";
-  std::ofstream(document) << "notes";
-  fs::path marker = document;
-  marker += ".opened";
-  fs::remove(marker);
-  // The handler sets this event once it has written its marker.
-  const std::wstring opened_name = L"Local\\tarnix-opened-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, opened_name.c_str());
-  ASSERT_NE(opened, nullptr);
-  SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", opened_name.c_str());
+fs::path marker_of(fs::path opened) { return opened += ".opened"; }
 
-  CommandReply reply = call(shell_facility(), "open", {{"path", win32::narrow(document.wstring())}});
-  EXPECT_TRUE(reply.ok) << reply.body;
-  EXPECT_EQ(reply.body, "null");
-  EXPECT_TRUE(wait_for_event(opened)) << "the handler was not started";
-  EXPECT_TRUE(fs::exists(marker));
-  SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", nullptr);
-  CloseHandle(opened);
+// The opener's calls, with the test's handler program as the handler of a
+// document type, and an event that it sets once it has written its marker.
+class Win32Opener : public Win32Facilities {
+ protected:
+  void SetUp() override {
+    Win32Facilities::SetUp();
+    const char* handler = std::getenv("TARNIX_DESK_EXE");  // the test's handler program
+    ASSERT_NE(handler, nullptr);
+    handler_ = win32::wide(handler);
+    register_file_type(L".txt", handler_);
+    const std::wstring name = L"Local\\tarnix-opened-" + std::to_wstring(GetCurrentProcessId());
+    opened_ = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    ASSERT_NE(opened_, nullptr);
+    SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", name.c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"TARNIX_TEST_OPENED_EVENT", nullptr);
+    if (opened_) CloseHandle(opened_);
+    Win32Facilities::TearDown();
+  }
+
+  CommandReply open(const fs::path& path) {
+    return call(shell_facility(), "open", {{"path", win32::narrow(path.wstring())}});
+  }
+
+  // Opens a document and waits until the handler has noted it.
+  void open_document(const fs::path& document) {
+    std::ofstream(document) << "notes";
+    fs::remove(marker_of(document));
+    ResetEvent(opened_);
+    CommandReply reply = open(document);
+    EXPECT_TRUE(reply.ok) << reply.body;
+    EXPECT_EQ(reply.body, "null");
+    EXPECT_TRUE(wait_for_event(opened_)) << "the handler was not started";
+    EXPECT_TRUE(fs::exists(marker_of(document)));
+  }
+
+  std::wstring handler_;
+  HANDLE opened_ = nullptr;
+};
+
+TEST_F(Win32Opener, OpensADocumentWithItsHandler) { open_document(fs::temp_directory_path() / "opened here.txt"); }
+
+// Types that run code, with the test's handler registered for them as a
+// machine registers what runs them (Java Web Start for .jnlp, ...), and
+// copies of a program named like documents (Wine runs "report.pdf.x" as the
+// program it is): the opener hands none of them to the system, so nothing
+// runs.
+TEST_F(Win32Opener, RunsNoProgramDressedAsADocument) {
+  for (const wchar_t* type : {L".jnlp", L".appref-ms", L".settingcontent-ms", L".website"})
+    register_file_type(type, handler_);
+  const fs::path folder = fs::temp_directory_path() / "tarnix dressed";
+  fs::create_directories(folder);
+  const std::string not_document = ": only folders and .json, .txt, .log and .md files are opened";
+  struct Refused {
+    fs::path path;
+    std::string why;
+  };
+  std::vector<Refused> refused;
+  for (const wchar_t* name : {L"launch.jnlp", L"app.appref-ms", L"panel.settingcontent-ms", L"site.website"}) {
+    std::ofstream(folder / name) << "x";
+    refused.push_back({folder / name, not_document});
+  }
+  for (const wchar_t* name : {L"report.pdf.x", L"notes.exe\u200b", L"notes.txt.exe"}) {
+    fs::copy_file(handler_, folder / name, fs::copy_options::overwrite_existing);
+    refused.push_back({folder / name, not_document});
+  }
+  refused.push_back({folder / "nul.txt", ": it is not a file or a folder"});  // the NUL device
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(win32::narrow(r.path.wstring()));
+    fs::remove(marker_of(r.path));
+    CommandReply reply = open(r.path);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.body, "Not allowed to open " + win32::narrow(r.path.wstring()) + r.why);
+  }
+  // The handler notes a document opened after them; by then none of them
+  // was noted.
+  open_document(folder / "after.txt");
+  for (const Refused& r : refused) EXPECT_FALSE(fs::exists(marker_of(r.path))) << win32::narrow(r.path.wstring());
 }
 
 TEST_F(Win32Facilities, TheOpenerRefusesAProgramAndFailsOnAMissingPath) {
