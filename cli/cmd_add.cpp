@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 #include "cli/shell_snippet.h"
 #include "core/java/config_store.h"
-#include "core/java/folder_path.h"
 #include "core/java/inspect.h"
 #include "core/java/manage.h"
 
@@ -11,8 +10,7 @@ CommandResult run_add(const cmd::Add& c, Printer& out) {
   if (auto ok = check_new_alias(c.alias); !ok) return unexpected(error_message(ok.error()));
 
   out << "Validating path... ";
-  if (auto ok = check_jdk_root(c.path); !ok) return unexpected(error_message(ok.error()));
-  auto folder = storable_folder(c.path);
+  auto folder = check_new_folder(c.path);
   if (!folder) return unexpected(error_message(folder.error()));
   out << green("OK") << "\n";
 

@@ -2,6 +2,7 @@
 #include "cli/shell_snippet.h"
 #include "core/java/config_store.h"
 #include "core/text/case.h"
+#include "core/text/controls.h"
 
 namespace tarnix::cli {
 
@@ -17,7 +18,7 @@ CommandResult run_export_shell(const cmd::ExportShell& c, Printer& out) {
   // The snippet is pasted or piped into a shell: a line break or another
   // control character in a hand-edited path could run a command of its own.
   const std::string& home = it->second.path;
-  if (has_control_characters(home)) {
+  if (text::first_control(home)) {
     return unexpected("The path of alias '" + c.alias +
                       "' contains control characters; refusing to print shell commands for it.");
   }

@@ -8,19 +8,6 @@ std::optional<Shell> shell_from_name(std::string_view n) {
   return std::nullopt;
 }
 
-bool has_control_characters(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    // U+0080-U+009F are encoded as C2 80 - C2 9F.
-    if (c == 0xC2 && i + 1 < s.size()) {
-      const auto next = static_cast<unsigned char>(s[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-  }
-  return false;
-}
-
 std::string powershell_single_quoted_body(std::string_view s) {
   // ' and the typographic quotes U+2018, U+2019, U+201A, U+201B (E2 80 98-9B).
   std::string out;

@@ -12,9 +12,6 @@ enum class Shell { PowerShell, Cmd };
 // The shell named by an already lower-cased name, or none.
 std::optional<Shell> shell_from_name(std::string_view lowered);
 
-// True when the text holds a control character (U+0000-U+001F, U+007F-U+009F).
-bool has_control_characters(std::string_view utf8);
-
 // The text for the inside of a PowerShell single-quoted string: every single
 // quote, typographic ones included, doubled.
 std::string powershell_single_quoted_body(std::string_view s);

@@ -2,11 +2,21 @@
 
 #include "core/platform/platform.h"
 #include "core/text/case.h"
+#include "core/text/controls.h"
 #include "core/text/split.h"
 
 namespace tarnix {
 
+Result<void> refuse_control_characters(std::string_view path) {
+  if (auto c = text::first_control(path)) {
+    return unexpected(CoreError::invalid_jdk_path("Folder contains the control character " + text::code_point_name(*c) +
+                                                  ", which Path cannot hold: " + text::visible_controls(path)));
+  }
+  return {};
+}
+
 Result<void> refuse_path_specials(std::string_view path) {
+  if (auto ok = refuse_control_characters(path); !ok) return ok;
   if (path.find(';') != std::string_view::npos) {
     return unexpected(
         CoreError::invalid_jdk_path("Folder contains ';', which separates Path entries: " + std::string(path)));
@@ -19,6 +29,8 @@ Result<void> refuse_path_specials(std::string_view path) {
 }
 
 Result<std::string> storable_folder(std::string_view path) {
+  // Before the system sees the path: it would read a NUL as the path's end.
+  if (auto ok = refuse_control_characters(path); !ok) return unexpected(ok.error());
   auto full = platform::current().full_path(path);
   if (!full) {
     return unexpected(CoreError::invalid_jdk_path("Cannot form the full path of: " + std::string(path) + " (" +

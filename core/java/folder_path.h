@@ -19,11 +19,18 @@ Result<std::string> storable_folder(std::string_view path);
 // Path cannot hold. Nothing is read from the file system.
 Result<void> check_switchable_folder(std::string_view path);
 
-// Refuses, with InvalidJdkPath, a folder that Path cannot hold: one with ';',
-// which separates Path entries, so that the folder would become several; or
-// one with '%', which the system expands in Path (a REG_EXPAND_SZ value), so
-// that the entry would name another folder.
+// Refuses, with InvalidJdkPath, a folder that Path cannot hold: one with a
+// control character (see refuse_control_characters); one with ';', which
+// separates Path entries, so that the folder would become several; or one
+// with '%', which the system expands in Path (a REG_EXPAND_SZ value), so that
+// the entry would name another folder.
 Result<void> refuse_path_specials(std::string_view path);
+
+// Refuses, with InvalidJdkPath, a folder with a control character: a NUL
+// ends the value for every program that reads Path (and the system reads the
+// path itself only up to it), and the others are no part of a folder's name
+// that can be typed or shown. The message shows them as "\x1b" and the like.
+Result<void> refuse_control_characters(std::string_view path);
 
 // The key under which two paths name the same folder: lower-cased, with '/'
 // read as '\\'. Trailing separators are kept.

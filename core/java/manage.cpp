@@ -2,7 +2,6 @@
 #include "core/java/manage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "core/java/inspect.h"
 #include "core/platform/platform.h"
 #include "core/text/case.h"
+#include "core/text/controls.h"
 #include "core/text/split.h"
 
 namespace tarnix {
@@ -56,7 +56,7 @@ namespace {
 // around it: the C0 and C1 controls, DEL, and the bidirectional and other
 // invisible format controls.
 bool is_control_or_format(char16_t u) {
-  if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
+  if (text::is_control(u)) return true;
   switch (u) {
     case 0x00AD:  // soft hyphen
     case 0x061C:  // Arabic letter mark
@@ -77,20 +77,21 @@ Result<void> check_new_alias(std::string_view alias) {
   if (text::trim(alias).empty()) return unexpected(CoreError::other("Alias must not be empty or only white space"));
   for (char16_t u : text::utf8_to_utf16_lossy(alias)) {
     if (!is_control_or_format(u)) continue;
-    char code[8];
-    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(u));
-    return unexpected(CoreError::other(std::string("Alias must not contain control or invisible formatting characters "
-                                                   "(it holds U+") +
-                                       code + ")"));
+    return unexpected(CoreError::other("Alias must not contain control or invisible formatting characters (it holds " +
+                                       text::code_point_name(u) + ")"));
   }
   return {};
 }
 
+Result<std::string> check_new_folder(std::string_view path) {
+  if (auto ok = refuse_control_characters(path); !ok) return unexpected(ok.error());
+  if (auto ok = check_jdk_root(path); !ok) return unexpected(ok.error());
+  return storable_folder(path);
+}
+
 Result<void> add_alias(const std::string& alias, const std::string& path) {
   if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
-  const std::string trimmed(text::trim_trailing_separators(path));
-  if (auto ok = check_jdk_root(trimmed); !ok) return unexpected(ok.error());
-  auto folder = storable_folder(trimmed);
+  auto folder = check_new_folder(text::trim_trailing_separators(path));
   if (!folder) return pass_error(folder);
   auto added = add_entry(alias, make_entry(*folder));
   if (!added) return pass_error(added);

@@ -44,6 +44,11 @@ Result<std::optional<std::string>> read_current_alias();
 // NUL, a bidirectional override such as U+202E): aliases are printed as they
 // are by every listing.
 Result<void> check_new_alias(std::string_view alias);
+// Checks a folder chosen to be added, by the rule of every add: no control
+// character (refused before the system reads the path, which would end it at
+// a NUL), a JDK folder (check_jdk_root), and one that Path can hold. Gives the
+// form in which it is stored (storable_folder).
+Result<std::string> check_new_folder(std::string_view path);
 // Checks the alias and the folder, and stores the folder's full path with
 // what inspection finds.
 Result<void> add_alias(const std::string& alias, const std::string& path);

@@ -174,6 +174,7 @@ TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
   fake.add_jdk("C:\\jdks\\jdk17", kRelease21);
   fake.add_jdk("C:\\odd;name\\jdk", kRelease21);
   fake.add_jdk("C:\\p%PATH%x", kRelease21);
+  fake.add_jdk(std::string("C:\\jdks\\jdk17") + '\0', kRelease21);  // as the system sees it: a JDK
   fake.cwd = "C:\\jdks\\jdk17";
   RunResult rel = run({"add", "rel", "."});
   EXPECT_EQ(rel.status, 0) << rel.err;
@@ -185,7 +186,7 @@ TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
 
   struct Case {
     const char* alias;
-    const char* path;
+    std::string path;
     const char* out;
     const char* err;
   } cases[] = {
@@ -198,6 +199,9 @@ TEST_F(CliRun, AddStoresTheFullPathAndRefusesWhatCannotBeSwitchedTo) {
       {"pct", "C:\\p%PATH%x", "Validating path... ",
        "Error: Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
        "C:\\p%PATH%x\n"},
+      {"nul", std::string("C:\\jdks\\jdk17") + '\0', "Validating path... ",
+       "Error: Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: "
+       "C:\\jdks\\jdk17\\x00\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

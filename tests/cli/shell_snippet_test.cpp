@@ -56,17 +56,6 @@ TEST(ShellSnippet, QuotingForEachShell) {
   }
 }
 
-TEST(ShellSnippet, ControlCharacters) {
-  for (std::string bad :
-       {std::string("C:\\a\nb"), std::string("C:\\a\rb"), std::string("a\tb"), std::string("a\x1b[31m"),
-        std::string("a\x7f"), std::string("a\u0085b"), std::string("a\u009fb"), std::string("a\0b", 3)}) {
-    EXPECT_TRUE(has_control_characters(bad)) << bad;
-  }
-  for (std::string ok : {"C:\\Program Files\\Java", "C:\\J\u00e4va\\\u65e5\u672c", "a\u00a0b", "a\u2028b"}) {
-    EXPECT_FALSE(has_control_characters(ok)) << ok;
-  }
-}
-
 // An alias in a hint: plain ones as they are, others in double quotes by the
 // Windows command-line rules, and one that looks like an option after "--".
 TEST(ShellSnippet, HintArguments) {

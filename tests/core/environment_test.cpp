@@ -551,14 +551,19 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
   fake_.add_jdk("C:\\jdks\\p%PATH%x");
+  // The JDK check passes, as on the system, which reads a path only up to a NUL.
+  const std::string nul = std::string("C:\\jdks\\jdk17") + '\0' + "x";
+  fake_.add_jdk(nul);
   fake_.admin = true;
   configure({{"java17", "C:\\jdk17"},
              {"gone", "C:\\deleted\\jdk"},
              {"odd", "C:\\odd;name\\jdk"},
              {"pct", "C:\\jdks\\p%PATH%x"},
+             {"nul", nul},
              {"rel", "."},
              {"up", "..\\jdk17"}},
             "java17");
+  ASSERT_NE(fake_.file_content(*config_path())->find("\"C:\\\\jdks\\\\jdk17\\u0000x\""), std::string::npos);
   fake_.cwd = "C:\\jdk17";  // where the hand-edited relative entries lead
   set_user("Path", "C:\\A", platform::kRegExpandSz);
   set_user("JAVA_HOME", "C:\\jdk17");
@@ -577,6 +582,8 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
       {"pct", CoreError::Kind::InvalidJdkPath,
        "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
        "C:\\jdks\\p%PATH%x"},
+      {"nul", CoreError::Kind::InvalidJdkPath,
+       "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: C:\\jdks\\jdk17\\x00x"},
       {"rel", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ."},
       {"up", CoreError::Kind::InvalidJdkPath, "Invalid JDK path: Path is not absolute: ..\\jdk17"},
   };

@@ -46,11 +46,17 @@ TEST(FolderPath, RefusedFolders) {
   EXPECT_EQ(error_message(storable_folder("C:\\jdks\\p%PATH%x\\").error()),
             "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
             "C:\\jdks\\p%PATH%x");
+  // A control character is refused before the system reads the path, which
+  // would end it at a NUL and store the folder that the rest names.
+  const std::string nul = std::string("C:\\jdks\\jdk17") + '\0' + "\\..\\..\\notajdk";
+  EXPECT_EQ(error_message(storable_folder(nul).error()),
+            "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: "
+            "C:\\jdks\\jdk17\\x00\\..\\..\\notajdk");
   EXPECT_EQ(error_message(storable_folder("").error()),
             "Invalid JDK path: Cannot form the full path of:  (Unknown error. (os error 123))");
 
   struct Case {
-    const char* stored;
+    std::string stored;
     std::optional<std::string> refusal;
   } cases[] = {
       {"C:\\jdks\\jdk17", std::nullopt},
@@ -65,6 +71,11 @@ TEST(FolderPath, RefusedFolders) {
       {"C:\\100%",
        "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: C:\\100%"},
       {"C:\\a;b%c%", "Invalid JDK path: Folder contains ';', which separates Path entries: C:\\a;b%c%"},
+      {std::string("C:\\jdks\\jdk17") + '\0' + "x",
+       "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: C:\\jdks\\jdk17\\x00x"},
+      {"C:\\a;\x1b[2J\xC2\x9B",
+       "Invalid JDK path: Folder contains the control character U+001B, which Path cannot hold: "
+       "C:\\a;\\x1b[2J\\x9b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -181,11 +181,13 @@ TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
   fake_.add_jdk("C:\\jdk17");
   fake_.add_jdk("C:\\odd;name\\jdk");
   fake_.add_jdk("C:\\jdks\\p%PATH%x");
+  const std::string nul = std::string("C:\\jdks\\jdk17") + '\0' + "\\..\\..\\notajdk";
+  fake_.add_jdk(nul);
   configure({{"java17", entry("C:\\jdk17")}});
   const std::string before = *fake_.file_content(*config_path());
   struct Case {
     const char* alias;
-    const char* path;
+    std::string path;
     std::string message;
   };
   const Case cases[] = {
@@ -200,6 +202,9 @@ TEST_F(ManageTest, AddRefusesBlankAliasesAndFoldersThatPathCannotHold) {
       {"pct", "C:\\jdks\\p%PATH%x",
        "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
        "C:\\jdks\\p%PATH%x"},
+      {"nul", nul,
+       "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: "
+       "C:\\jdks\\jdk17\\x00\\..\\..\\notajdk"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -233,6 +238,9 @@ TEST_F(ManageTest, DiscoveredJdksGetUniqueAliasesAndFullPaths) {
   EXPECT_EQ(error_message(adder->add("p%PATH%x", "java").error()),
             "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: "
             "C:\\Java\\p%PATH%x");
+  EXPECT_EQ(error_message(adder->add(std::string("C:\\Zulu\\zulu-21") + '\0', "java").error()),
+            "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: "
+            "C:\\Zulu\\zulu-21\\x00");
   EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "").error()), "Alias must not be empty or only white space");
   // A suggestion made from a version that a release file gave.
   EXPECT_EQ(error_message(adder->add("C:\\Zulu\\zulu-21", "java\x1b[2J").error()),

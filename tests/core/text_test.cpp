@@ -1,9 +1,11 @@
 #include "core/text/case.h"
+#include "core/text/controls.h"
 #include "core/text/split.h"
 #include "core/text/utf.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace tarnix::text {
@@ -65,6 +67,42 @@ TEST(WordCharacter, LettersAndDigitsOfEveryScriptAndUnderscore) {
       {0x10FFFF, false},
   };
   for (const auto& [c, word] : cases) EXPECT_EQ(is_word_character(c), word) << std::hex << static_cast<unsigned>(c);
+}
+
+// The control characters are C0, DEL and C1, found as characters: a byte of
+// a longer character or an invalid byte is none. Shown, each becomes "\x" and
+// two hexadecimal digits, and nothing else changes.
+TEST(Controls, FoundAndShownAsCharacters) {
+  struct Case {
+    std::string text;
+    std::optional<char32_t> first;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Java", std::nullopt, "C:\\Program Files\\Java"},
+      {"J\u00e4va \u65e5\u672c \U0001F600", std::nullopt, "J\u00e4va \u65e5\u672c \U0001F600"},
+      {"a\u00a0b\u2028c\u200bd", std::nullopt,
+       "a\u00a0b\u2028c\u200bd"},                                      // spaces and format characters are no controls
+      {"\xC2\xA0\xE2\x80\x9B", std::nullopt, "\xC2\xA0\xE2\x80\x9B"},  // 0x9B inside a longer character
+      {"\x9B\xC2", std::nullopt, "\x9B\xC2"},                          // invalid bytes, passed over
+      {std::string("C:\\jdk17") + '\0' + "x", U'\0', "C:\\jdk17\\x00x"},
+      {"\x1b[2J\x07", U'\x1b', "\\x1b[2J\\x07"},
+      {"a\tb\nc\rd", U'\t', "a\\x09b\\x0ac\\x0dd"},
+      {"\x1f \x7f", 0x1F, "\\x1f \\x7f"},
+      {"csi\xC2\x9B"
+       "31m\xC2\x80\xC2\x9F",
+       0x9B, "csi\\x9b31m\\x80\\x9f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(first_control(c.text), c.first);
+    EXPECT_EQ(visible_controls(c.text), c.shown);
+  }
+  for (char32_t c : {0x00, 0x1F, 0x7F, 0x80, 0x9F}) EXPECT_TRUE(is_control(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {0x20, 0x7E, 0xA0, 0xAD, 0x2028, 0xE0001})
+    EXPECT_FALSE(is_control(c)) << std::hex << static_cast<unsigned>(c);
+  EXPECT_EQ(code_point_name(0x1B), "U+001B");
+  EXPECT_EQ(code_point_name(0xE0041), "U+E0041");
 }
 
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {

@@ -82,6 +82,13 @@ TEST_F(BodiesTest, AddsStoreFullPathsAndRefuseWhatCannotBeSwitchedTo) {
       "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: C:\\p%PATH%x");
   EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", json::array({record("C:\\p%PATH%x", "pct", false)})}})),
             "[]");
+  const std::string nul = std::string("C:\\Java\\jdk-17") + '\0';
+  fake.add_jdk(nul);  // the system reads the path up to the NUL: a JDK
+  const std::string control =
+      "Invalid JDK path: Folder contains the control character U+0000, which Path cannot hold: C:\\Java\\jdk-17\\x00";
+  EXPECT_EQ(err("add_jdk", add("nul", nul)), control);
+  EXPECT_EQ(err("add_discovered_jdk", json::object({{"path", nul}, {"suggestedAlias", "nul"}})), control);
+  EXPECT_EQ(ok("add_all_discovered", json::object({{"jdks", json::array({record(nul, "nul", false)})}})), "[]");
   EXPECT_EQ(err("add_jdk", add("", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
   EXPECT_EQ(err("add_jdk", add("  ", "C:\\Java\\jdk-17")), "Alias must not be empty or only white space");
   EXPECT_EQ(err("add_jdk", add("x\xE2\x80\xAE", "C:\\Java\\jdk-17")),
