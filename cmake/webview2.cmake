@@ -9,6 +9,7 @@
 #   tarnix_webview2              INTERFACE target: the SDK's headers as system
 #                                headers, with what MinGW lacks to use them;
 #                                include "webview2_mingw.h", not <WebView2.h>
+#   TARNIX_WEBVIEW2_HEADER       the SDK's WebView2.h
 #   tarnix_webview2_ship(<tgt>)  copies WebView2Loader.dll and its licence
 #                                beside <tgt>'s executable
 #
@@ -86,6 +87,7 @@ target_include_directories(tarnix_webview2 SYSTEM INTERFACE ${_tarnix_wv2_includ
 target_link_libraries(tarnix_webview2 INTERFACE ole32 oleaut32 uuid)
 message(STATUS "WebView2 SDK ${TARNIX_WEBVIEW2_VERSION}: ${_tarnix_wv2_root} (${_tarnix_wv2_count} interfaces)")
 
+set(TARNIX_WEBVIEW2_HEADER ${_tarnix_wv2_header})
 set(TARNIX_WEBVIEW2_LOADER_DLL ${_tarnix_wv2_dll})
 set(TARNIX_WEBVIEW2_LICENCE ${_tarnix_wv2_licence})
 function(tarnix_webview2_ship target)
