@@ -13,9 +13,11 @@
 #   config.after.windows   optional: the same on the Windows build
 # In every file, @JDKS@ stands for the folder of the fixture JDKs.
 #
-# Variables: TARNIX (the program), EMULATOR (empty, or Wine for the Windows
-# build), CASES, WORK (a scratch folder); RECORD=ON writes the texts seen
-# as the expected ones (for review before they are kept).
+# Variables: TARNIX (the program), EMULATOR (empty, or for the Windows build
+# scripts/wine_run.sh and Wine: the program's output goes through files and
+# the run ends with the program), CASES, WORK (a scratch folder); RECORD=ON
+# writes the texts seen as the expected ones (for review before they are
+# kept).
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK})
@@ -26,16 +28,6 @@ file(WRITE ${empty_input} "")
 set(windows FALSE)
 if(EMULATOR)
   set(windows TRUE)
-  # Start the prefix's server and services with no pipes attached: a service
-  # that starts during a piped run would hold the pipes open after the
-  # program ends, and every case would wait for it.
-  get_filename_component(wine_dir ${EMULATOR} DIRECTORY)
-  if(EXISTS ${wine_dir}/wineserver)
-    execute_process(COMMAND ${wine_dir}/wineserver -p60 INPUT_FILE ${empty_input}
-                    OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${EMULATOR} cmd /c exit
-                  INPUT_FILE ${empty_input} OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
   # The configuration lives in the prefix's roaming application-data folder.
   execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${EMULATOR} cmd /c echo %APPDATA%
                   INPUT_FILE ${empty_input} OUTPUT_VARIABLE appdata OUTPUT_STRIP_TRAILING_WHITESPACE)

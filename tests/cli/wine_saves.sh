@@ -18,10 +18,18 @@ mkdir -p "$drive/jdks/jdk21/bin"
 cp "$launcher" "$drive/jdks/jdk21/bin/java.exe"; cp "$launcher" "$drive/jdks/jdk21/bin/javac.exe"
 printf 'JAVA_VERSION="21.0.2"\nIMPLEMENTOR="Oracle Corporation"\n' > "$drive/jdks/jdk21/release"
 
-fail() { echo "FAIL: $*"; for f in "$WINEPREFIX"/out.*; do [ -e "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-run() {  # run NAME ARGS...: the program's streams go to out.NAME, its status is the function's
-  local name=$1; shift
-  "$wine" "$tarnix" "$@" </dev/null >"$WINEPREFIX/out.$name" 2>&1
+fail() { echo "FAIL: $*"; exit 1; }
+# run NAME ARGS...: one run of the program, its streams in out.NAME. A run
+# that ends with a status other than 0 says so, with the command, the status
+# and the output, and the function fails.
+run() {
+  local name=$1 status=0; shift
+  "$wine" "$tarnix" "$@" </dev/null >"$WINEPREFIX/out.$name" 2>&1 || status=$?
+  [ $status = 0 ] && return 0
+  echo "tarnix.exe $* (run $name) ended with status $status; its output:"
+  cat "$WINEPREFIX/out.$name"
+  echo "--- end of the output of run $name"
+  return 1
 }
 
 # A link to a file in another folder: the file is written, the link stays.
@@ -44,7 +52,9 @@ for round in $(seq 1 10); do
     run "add$round-$i" add "r$round-$i" 'C:\jdks\jdk21' & pids+=($!)
   done
   run "use$round" use a & pids+=($!)
-  for pid in "${pids[@]}"; do wait "$pid" || fail "a program of round $round failed"; done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ $failed = 0 ] || fail "a program of round $round failed (above)"
   rm -f "$WINEPREFIX"/out.*
 done
 run list list || fail "list failed after the parallel saves"

@@ -26,6 +26,18 @@ export DISPLAY=":$display"
 
 wine_prefix_start "$wine"
 
-desk_windows=$(cd "$work" && "$wine" winepath -w "$desk_exe" 2>/dev/null </dev/null)
+# Each Windows program through wine_run: its output reaches ctest (or the
+# `$(...)`) once it has ended, whatever Wine started meanwhile.
+status=0
+desk_windows=$(cd "$work" && wine_run winepath -w "$desk_exe" </dev/null 2>"$work/winepath.err") || status=$?
+if [ $status != 0 ] || [ -z "$desk_windows" ]; then
+  echo "wine_desk.sh: winepath -w $desk_exe ended with status $status; its output: [$desk_windows]" >&2
+  cat "$work/winepath.err" >&2
+  exit 1
+fi
 cd "$work"
-TARNIX_DESK_EXE=$desk_windows "$wine" "$test_exe" --gtest_color=no </dev/null
+TARNIX_DESK_EXE=$desk_windows wine_run "$test_exe" --gtest_color=no </dev/null || status=$?
+if [ $status != 0 ]; then
+  echo "wine_desk.sh: $(basename "$test_exe") ended with status $status (its output above)" >&2
+  exit $status
+fi
