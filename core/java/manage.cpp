@@ -50,35 +50,11 @@ Result<std::optional<std::string>> read_current_alias() {
   return std::move(config->current);
 }
 
-namespace {
-
-// A code unit that a terminal acts on, or that reorders or hides the text
-// around it: the C0 and C1 controls, DEL, and the bidirectional and other
-// invisible format controls.
-bool is_control_or_format(char16_t u) {
-  if (text::is_control(u)) return true;
-  switch (u) {
-    case 0x00AD:  // soft hyphen
-    case 0x061C:  // Arabic letter mark
-    case 0x180E:  // Mongolian vowel separator
-    case 0xFEFF:  // zero-width no-break space
-      return true;
-    default: break;
-  }
-  return (u >= 0x200B && u <= 0x200F)      // zero-width characters, left-to-right and right-to-left marks
-         || (u >= 0x2028 && u <= 0x202E)   // line and paragraph separators, embeddings and overrides
-         || (u >= 0x2060 && u <= 0x206F)   // word joiner, invisible operators, isolates
-         || (u >= 0xFFF9 && u <= 0xFFFB);  // interlinear annotation
-}
-
-}  // namespace
-
 Result<void> check_new_alias(std::string_view alias) {
   if (text::trim(alias).empty()) return unexpected(CoreError::other("Alias must not be empty or only white space"));
-  for (char16_t u : text::utf8_to_utf16_lossy(alias)) {
-    if (!is_control_or_format(u)) continue;
+  if (auto c = text::first_control_or_format(alias)) {
     return unexpected(CoreError::other("Alias must not contain control or invisible formatting characters (it holds " +
-                                       text::code_point_name(u) + ")"));
+                                       text::code_point_name(*c) + ")"));
   }
   return {};
 }

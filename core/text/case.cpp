@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/text/code_ranges.h"
 #include "core/text/utf.h"
 
 namespace tarnix::text {
@@ -16,11 +17,6 @@ struct LowerPair {
 
 constexpr LowerPair kLowerTable[] = {
 #include "lower_table.inc"
-};
-
-struct CodeRange {
-  char32_t from;
-  char32_t to;
 };
 
 constexpr CodeRange kWordTable[] = {
@@ -118,10 +114,7 @@ std::string to_lower(std::string_view s) {
 
 bool is_word_character(char32_t c) {
   if (c < 0x80) return c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  const auto* end = std::end(kWordTable);
-  const auto* it =
-      std::upper_bound(std::begin(kWordTable), end, c, [](char32_t v, const CodeRange& r) { return v < r.from; });
-  return it != std::begin(kWordTable) && c <= std::prev(it)->to;
+  return in_ranges(kWordTable, c);
 }
 
 bool is_unicode_space(char32_t c) {

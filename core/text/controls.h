@@ -1,5 +1,6 @@
-// Control characters: the characters that a terminal acts on, and that no
-// folder name, alias or value that the system writes out may carry unseen.
+// Control characters, the characters that a terminal acts on, and the
+// invisible format characters, which hide or reorder the text around them:
+// what no folder name or alias may carry unseen.
 #pragma once
 
 #include <optional>
@@ -12,9 +13,17 @@ namespace tarnix::text {
 // general category Cc).
 bool is_control(char32_t c);
 
-// The first control character of a UTF-8 text, or none. Bytes that are not
-// valid UTF-8 are passed over: they are no characters.
+// The invisible format characters (the Unicode general category Cf: soft
+// hyphen, zero-width characters, bidirectional marks, embeddings, overrides and
+// isolates, the byte-order mark, tags, ...) and the line and paragraph
+// separators (Zl, Zp), by the Unicode character database.
+bool is_invisible_format(char32_t c);
+
+// The first control character of a UTF-8 text, or none; the first control or
+// invisible format character. Bytes that are not valid UTF-8 are passed over:
+// they are no characters.
 std::optional<char32_t> first_control(std::string_view utf8);
+std::optional<char32_t> first_control_or_format(std::string_view utf8);
 
 // The text with each control character written as "\x" and two lower-case
 // hexadecimal digits ("\x1b" for ESC, "\x00" for NUL), so that it can be shown

@@ -169,6 +169,15 @@ TEST(NewAlias, RefusesBlankAliasesAndControlAndFormatCharacters) {
       {"\xEF\xBB\xBF"
        "bom",
        "Alias must not contain control or invisible formatting characters (it holds U+FEFF)"},
+      // Outside the first plane, made of two UTF-16 units: tags, musical
+      // formatting and shorthand format controls.
+      {"java17\U000E0041", "Alias must not contain control or invisible formatting characters (it holds U+E0041)"},
+      {"\U000E0001java", "Alias must not contain control or invisible formatting characters (it holds U+E0001)"},
+      {"a\U000E007Fb", "Alias must not contain control or invisible formatting characters (it holds U+E007F)"},
+      {"a\U0001D173b", "Alias must not contain control or invisible formatting characters (it holds U+1D173)"},
+      {"a\U0001D17Ab", "Alias must not contain control or invisible formatting characters (it holds U+1D17A)"},
+      {"a\U0001BCA3b", "Alias must not contain control or invisible formatting characters (it holds U+1BCA3)"},
+      {"a\U0001D17Bb", std::nullopt},  // a visible musical symbol beside them
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alias);

@@ -105,6 +105,21 @@ TEST(Controls, FoundAndShownAsCharacters) {
   EXPECT_EQ(code_point_name(0xE0041), "U+E0041");
 }
 
+// By the general categories Cf, Zl and Zp of the Unicode database, in every plane.
+TEST(Controls, InvisibleFormatCharactersByTheUnicodeDatabase) {
+  // U+2065 is unassigned between two runs; U+E0100 is a variation selector.
+  for (char32_t c : {0x00AD, 0x0600, 0x200B, 0x200F, 0x2028, 0x202E, 0x2064, 0x2066, 0xFEFF, 0xFFFB, 0x110BD, 0x1BCA0,
+                     0x1BCA3, 0x1D173, 0x1D17A, 0xE0001, 0xE0020, 0xE007F}) {
+    EXPECT_TRUE(is_invisible_format(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {0x61, 0xA0, 0x301, 0x2065, 0x1D17B, 0xE0080, 0xE0100, 0x1F600, 0x10FFFF}) {
+    EXPECT_FALSE(is_invisible_format(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_EQ(first_control_or_format("a\U000E0041\x1b"), char32_t{0xE0041});
+  EXPECT_EQ(first_control_or_format("ab\x1b\u202E"), char32_t{0x1B});
+  EXPECT_EQ(first_control_or_format("\xED\xA0\x80\U0001F600"), std::nullopt);  // an encoded surrogate is invalid
+}
+
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("  \t\r\n x y \n"), "x y");
   EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");      // no-break space, ideographic space
