@@ -2,40 +2,15 @@
 
 namespace tarnix::host {
 
-// Shared by both bridge scripts: `whenDrawn(send)` calls `send` once the page
-// has drawn what it has, after the frame that shows what changed before the
-// call (a busy mark) and the next one; the host then runs the request only
-// once the window shows that frame, so a command that holds the program for
-// a while does so with its busy state on the screen. A hidden page draws no
-// frames: its requests go at once. Requests keep their order.
-constexpr const char* kWhenDrawn = R"JS(
-  var frame = typeof window.requestAnimationFrame === 'function' ? window.requestAnimationFrame.bind(window) : null;
-  var listen = document.addEventListener.bind(document);
-  var unlisten = document.removeEventListener.bind(document);
-  function whenDrawn(send) {
-    if (!frame || document.visibilityState === 'hidden') { send(); return; }
-    var sent = false;
-    function go() {
-      if (sent) return;
-      sent = true;
-      unlisten('visibilitychange', go);
-      send();
-    }
-    listen('visibilitychange', go);
-    frame(function () { frame(go); });
-  }
-)JS";
-
 // Requests travel as one JSON text {cmd, args}; replies come back as the JSON
 // text of {ok: true, value} or {ok: false, error}, which invoke() parses (so
 // the value's members keep the order the program wrote them in) and turns
 // into a resolved or rejected Promise. The channel is taken once, before the page's
 // own scripts run, so that later changes to window.webkit do not reach it.
 const std::string& bridge_script() {
-  static const std::string script = std::string(R"JS((function () {
+  static const std::string script = R"JS((function () {
   'use strict';
-  if (window.__TARNIX__) return;)JS") +
-                                    kWhenDrawn + R"JS(
+  if (window.__TARNIX__) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.tarnix;
   var post = channel ? channel.postMessage.bind(channel) : null;
@@ -56,14 +31,12 @@ const std::string& bridge_script() {
         reject(textOf(error));
         return;
       }
-      whenDrawn(function () {
-        post(message).then(function (text) {
-          var reply = null;
-          try { reply = typeof text === 'string' ? parse(text) : null; } catch (error) { reply = null; }
-          if (reply && reply.ok === true) resolve(reply.value === undefined ? null : reply.value);
-          else reject(reply && typeof reply.error === 'string' ? reply.error : 'Malformed reply from the desk');
-        }, function (error) { reject(textOf(error)); });
-      });
+      post(message).then(function (text) {
+        var reply = null;
+        try { reply = typeof text === 'string' ? parse(text) : null; } catch (error) { reply = null; }
+        if (reply && reply.ok === true) resolve(reply.value === undefined ? null : reply.value);
+        else reject(reply && typeof reply.error === 'string' ? reply.error : 'Malformed reply from the desk');
+      }, function (error) { reject(textOf(error)); });
     });
   }
   Object.defineProperty(window, '__TARNIX__', {
@@ -78,10 +51,9 @@ const std::string& bridge_script() {
 // The channel is taken once, before the page's own scripts run. A reply whose
 // id is not waiting (a second reply, or one made up by the page) is ignored.
 const std::string& webview2_bridge_script() {
-  static const std::string script = std::string(R"JS((function () {
+  static const std::string script = R"JS((function () {
   'use strict';
-  if (window !== window.top || window.__TARNIX__) return;)JS") +
-                                    kWhenDrawn + R"JS(
+  if (window !== window.top || window.__TARNIX__) return;
   var webview = window.chrome && window.chrome.webview;
   var post = webview ? webview.postMessage.bind(webview) : null;
   var stringify = JSON.stringify;
@@ -115,14 +87,12 @@ const std::string& webview2_bridge_script() {
       }
       var id = nextId++;
       waiting[id] = { resolve: resolve, reject: reject };
-      whenDrawn(function () {
-        try {
-          post('{"id":' + id + ',' + body.slice(1));
-        } catch (error) {
-          delete waiting[id];
-          reject(textOf(error));
-        }
-      });
+      try {
+        post('{"id":' + id + ',' + body.slice(1));
+      } catch (error) {
+        delete waiting[id];
+        reject(textOf(error));
+      }
     });
   }
   Object.defineProperty(window, '__TARNIX__', {

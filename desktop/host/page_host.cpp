@@ -1,11 +1,14 @@
 #include "desktop/host/page_host.h"
 
+#include <utility>
+
 #include "desktop/host/origin.h"
 
 namespace tarnix::host {
 
-PageHost::PageHost(const AppContext& context, const HostBuilder& builder)
-    : context_(context), bridge_(context.access, builder.facilities(), builder.handler()) {
+PageHost::PageHost(const AppContext& context, const HostBuilder& builder, PostToMain post, ThreadSetup setup)
+    : context_(context),
+      bridge_(context.access, builder.facilities(), builder.handler(), std::move(post), std::move(setup)) {
   for (const Facility& facility : builder.facilities()) {
     if (!facility.page_script.empty()) facility_scripts_.push_back(facility.page_script);
   }
@@ -16,12 +19,12 @@ void PageHost::attach(WebView& view, const WindowConfig& window, const std::stri
   window_label_ = window.label;
   view.add_document_script(bridge_script);
   for (const std::string& script : facility_scripts_) view.add_document_script(script);
-  bridge_.attach(view, native_window);
+  bridge_.attach(native_window);
   view.load_url(page_url(window));
 }
 
-void PageHost::detach() {
-  bridge_.detach();
+void PageHost::close(std::function<void()> then) {
+  bridge_.close(std::move(then));
   window_label_.clear();
 }
 
@@ -36,5 +39,7 @@ bool PageHost::navigation_allowed(std::string_view uri) { return is_page_origin(
 void PageHost::message_received(std::string_view source_uri, std::string_view text, ReplySink reply) {
   bridge_.receive(window_label_, source_uri, text, std::move(reply));
 }
+
+void PageHost::document_started() { bridge_.document_started(); }
 
 }  // namespace tarnix::host

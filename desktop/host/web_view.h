@@ -24,12 +24,6 @@ class WebView {
 
   // Navigates the top frame to `url`.
   virtual void load_url(const std::string& url) = 0;
-
-  // Runs `task` on the main thread later, once the window shows what the web
-  // view had drawn when the task was asked for: after the window's next
-  // painted frame has reached the screen (at once when the window is not
-  // shown). One task per turn of the message loop.
-  virtual void run_after_paint(std::function<void()> task) = 0;
 };
 
 // What the web view reports, on the main thread. Answered by the portable
@@ -46,8 +40,14 @@ class WebViewEvents {
   virtual bool navigation_allowed(std::string_view uri) = 0;
 
   // The page posted `text` from the document at `source_uri`; the reply goes
-  // through `reply`, exactly once.
+  // through `reply`, at most once (none when the document is replaced first).
   virtual void message_received(std::string_view source_uri, std::string_view text, ReplySink reply) = 0;
+
+  // The top frame has committed to a new document (a load, a reload, a
+  // navigation; not a change of the address's fragment), before that
+  // document's scripts run. Whatever the document before asked is not
+  // answered any more.
+  virtual void document_started() = 0;
 };
 
 }  // namespace tarnix::host

@@ -19,9 +19,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_window_destroyed(GtkWidget*, gpointer data) {
   auto& state = *static_cast<Host::State*>(data);
   state.window = nullptr;
-  state.page->detach();
+  // The loop ends once the command running, if any, has returned: the
+  // program does not end in the middle of a switch or a save.
+  state.page->close([] { gtk_main_quit(); });
   state.view.reset();
-  gtk_main_quit();
 }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
@@ -132,7 +133,7 @@ std::unique_ptr<Host> HostBuilder::build(AppContext context) {
   auto state = std::make_unique<Host::State>();
   state->context = std::move(context);
   state->page_loaded = page_loaded_;
-  state->page = std::make_unique<PageHost>(state->context, *this);
+  state->page = std::make_unique<PageHost>(state->context, *this, gtk::post_to_main);
   g_set_application_name(state->context.identity.product_name.c_str());
 
   state->web_context = webkit_web_context_new();

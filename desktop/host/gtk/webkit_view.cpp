@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <utility>
 
 #include "desktop/host/bridge_script.h"
 #include "desktop/host/host.h"
@@ -104,7 +105,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A load of the top frame reaches its new document once it is committed; a
+// change of the fragment alone is no load.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebViewEvents*>(data)->document_started();
+}
+
 }  // namespace
+
+void post_to_main(std::function<void()> task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
 
 void register_page_origin(WebKitWebContext* context, WebViewEvents& events) {
   std::string scheme(kPageScheme);
@@ -130,11 +148,10 @@ WebKitView::WebKitView(WebKitWebContext* context, WebViewEvents& events)
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &events_);
   g_signal_connect(view_, "create", G_CALLBACK(on_create_web_view), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), &events_);
 }
 
 WebKitView::~WebKitView() {
-  if (source_) g_source_remove(source_);
-  stop_waiting_for_paint();
   g_signal_handlers_disconnect_by_data(manager_, view_);
   g_signal_handlers_disconnect_by_data(view_, &events_);
   g_object_unref(view_);
@@ -150,75 +167,5 @@ void WebKitView::add_document_script(const std::string& source) {
 }
 
 void WebKitView::load_url(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
-
-// Whether the view is on the screen, so that a frame queued for it is painted.
-bool WebKitView::shown() const {
-  GtkWidget* widget = GTK_WIDGET(view_);
-  GdkWindow* surface = gtk_widget_get_window(widget);
-  if (!gtk_widget_get_mapped(widget) || !surface || !gdk_window_is_viewable(surface)) return false;
-  return !(gdk_window_get_state(gdk_window_get_toplevel(surface)) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
-// A task runs once the window has painted a frame queued after the task was
-// asked for, and the X server has that drawing: so whatever the page had
-// drawn before it sent a request is on the screen before the request holds the
-// main loop. The page sends each request only after its next two frames, so
-// the web view has the frame with the request's busy mark by then. A view
-// that is not shown paints nothing: its tasks run at idle, as soon as it is
-// not shown any more while one waits.
-void WebKitView::run_after_paint(std::function<void()> task) {
-  tasks_.push_back(std::move(task));
-  wait_for_paint();
-}
-
-void WebKitView::wait_for_paint() {
-  if (tasks_.empty() || source_ || clock_) return;
-  GdkFrameClock* clock = shown() ? gtk_widget_get_frame_clock(GTK_WIDGET(view_)) : nullptr;
-  if (!clock) {
-    source_ = g_idle_add(run_task, this);
-    return;
-  }
-  clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
-  paint_handler_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(on_after_paint), this);
-  watch_ = g_timeout_add(250, on_watch, this);
-  gtk_widget_queue_draw(GTK_WIDGET(view_));
-}
-
-void WebKitView::stop_waiting_for_paint() {
-  if (!clock_) return;
-  g_signal_handler_disconnect(clock_, paint_handler_);
-  g_object_unref(clock_);
-  clock_ = nullptr;
-  paint_handler_ = 0;
-  if (watch_) g_source_remove(watch_);
-  watch_ = 0;
-}
-
-void WebKitView::on_after_paint(GdkFrameClock*, gpointer data) {
-  auto& self = *static_cast<WebKitView*>(data);
-  self.stop_waiting_for_paint();
-  self.source_ = g_idle_add(run_task, &self);
-}
-
-gboolean WebKitView::on_watch(gpointer data) {
-  auto& self = *static_cast<WebKitView*>(data);
-  if (self.shown()) return G_SOURCE_CONTINUE;
-  self.watch_ = 0;
-  self.stop_waiting_for_paint();
-  self.source_ = g_idle_add(run_task, &self);
-  return G_SOURCE_REMOVE;
-}
-
-gboolean WebKitView::run_task(gpointer data) {
-  auto& self = *static_cast<WebKitView*>(data);
-  self.source_ = 0;
-  std::function<void()> task = std::move(self.tasks_.front());
-  self.tasks_.pop_front();
-  // The drawing reaches the X server before the task may hold the loop.
-  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(self.view_)));
-  self.wait_for_paint();  // for the next task, if any
-  task();                 // may end the window, and this view with it: nothing of it is touched after
-  return G_SOURCE_REMOVE;
-}
 
 }  // namespace tarnix::host::gtk

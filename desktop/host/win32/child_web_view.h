@@ -1,6 +1,5 @@
 // The web view inside the Win32 window `main`, behind the host's seam: it
-// fills the window's client area and runs the bridge's turns through the
-// window's message queue.
+// fills the window's client area.
 #pragma once
 
 #include <windows.h>
@@ -20,9 +19,6 @@ class ChildWebView : public WebView {
 
   // The area of the parent's client area to fill.
   virtual void set_bounds(const RECT& client) = 0;
-
-  // A turn of the window's message loop: a message posted to the window.
-  void run_after_paint(std::function<void()> task) override { post_to_window(parent_, std::move(task)); }
 
   HWND parent() const { return parent_; }
 

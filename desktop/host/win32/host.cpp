@@ -31,8 +31,10 @@ void create_window(Host::State& state, const WindowConfig& config) {
   state.window->on_resize = [&state](const RECT& client) {
     if (state.view) state.view->set_bounds(client);
   };
+  // The loop ends once the command running, if any, has returned: the
+  // program does not end in the middle of a switch or a save.
   state.window->on_destroy = [&state] {
-    state.page->detach();
+    state.page->close([&state] { PostQuitMessage(state.exit_status); });
     state.view.reset();
   };
   RECT client{};
@@ -51,14 +53,13 @@ void create_windows_when_running(Host::State& state) {
   } catch (const std::exception& error) {
     std::cerr << "Failed to setup app: " << error.what() << '\n';
     state.exit_status = 101;
-    state.page->detach();
+    state.page->close(nullptr);
     state.view.reset();
     if (state.window) {
-      state.window->exit_status = 101;
-      state.window.reset();  // posts the loop's end
-    } else {
-      PostQuitMessage(101);
+      state.window->on_destroy = nullptr;
+      state.window.reset();
     }
+    PostQuitMessage(101);
   }
 }
 
@@ -72,7 +73,18 @@ std::unique_ptr<Host> win32::build_host(const HostBuilder& builder, AppContext c
   state->com_initialised = true;
   state->context = std::move(context);
   state->page_loaded = builder.page_loaded();
-  state->page = std::make_unique<PageHost>(state->context, builder);
+  state->tasks = std::make_unique<win32::TaskWindow>();
+  HWND tasks = state->tasks->handle();
+  // The commands run on a thread of their own, in the multithreaded
+  // apartment: nothing they call needs the main thread's.
+  auto command_com = std::make_shared<bool>(false);  // used on the command thread alone
+  ThreadSetup setup{[command_com] { *command_com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)); },
+                    [command_com] {
+                      if (*command_com) CoUninitialize();
+                    }};
+  state->page = std::make_unique<PageHost>(
+      state->context, builder, [tasks](std::function<void()> task) { win32::post_to_window(tasks, std::move(task)); },
+      std::move(setup));
   state->make_view = std::move(make_view);
   state->dpi = dpi;
   std::unique_ptr<Host> host = Host::from_state(std::move(state));
@@ -91,9 +103,11 @@ std::unique_ptr<Host> Host::from_state(std::unique_ptr<State> state) {
 }
 
 Host::~Host() {
+  if (state_->window) state_->window->on_destroy = nullptr;
   state_->window.reset();
   state_->view.reset();
   state_->page.reset();
+  state_->tasks.reset();
   if (state_->com_initialised) CoUninitialize();
 }
 
@@ -117,7 +131,6 @@ int Host::run() {
 void Host::quit(int status) {
   state_->exit_status = status;
   if (state_->window && state_->window->handle()) {
-    state_->window->exit_status = status;
     DestroyWindow(state_->window->handle());  // ends the loop
   } else {
     PostQuitMessage(status);

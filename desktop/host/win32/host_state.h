@@ -24,6 +24,7 @@ struct Host::State {
 
   Host* self = nullptr;
   bool com_initialised = false;
+  std::unique_ptr<win32::TaskWindow> tasks;  // the way back to the main thread
   std::unique_ptr<win32::MainWindow> window;
   std::unique_ptr<win32::ChildWebView> view;
   int exit_status = 0;

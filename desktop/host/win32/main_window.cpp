@@ -9,6 +9,34 @@ namespace tarnix::host::win32 {
 namespace {
 
 constexpr UINT kRunTask = WM_APP + 1;
+constexpr wchar_t kTaskWindowClass[] = L"TarnixDeskTasks";
+
+void run_posted_task(LPARAM lparam) {
+  std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+  if (task && *task) (*task)();
+}
+
+// Work posted to a window that it will never run, as the window goes.
+void drop_posted_tasks(HWND window) {
+  MSG pending;
+  while (PeekMessageW(&pending, window, kRunTask, kRunTask, PM_REMOVE)) {
+    if (pending.message == WM_QUIT) {
+      // Handed out whatever the filter: it is the loop's, so it goes back.
+      PostQuitMessage(static_cast<int>(pending.wParam));
+      break;
+    }
+    delete reinterpret_cast<std::function<void()>*>(pending.lParam);
+  }
+}
+
+LRESULT CALLBACK task_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case kRunTask: run_posted_task(lparam); return 0;
+    case WM_NCDESTROY: drop_posted_tasks(window); break;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
 
 // The icon from raw RGBA pixels: a 32-bit colour bitmap with its alpha, and
 // an all-opaque mask (the alpha decides).
@@ -98,6 +126,26 @@ bool post_to_window(HWND window, std::function<void()> task) {
   return false;
 }
 
+TaskWindow::TaskWindow() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = task_window_procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kTaskWindowClass;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  if (registered) {
+    window_ = CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  }
+  if (!window_) {
+    throw HostError("the host's message window could not be created (os error " + std::to_string(GetLastError()) + ")");
+  }
+}
+
+TaskWindow::~TaskWindow() { DestroyWindow(window_); }
+
 MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, UINT dpi) : config_(config) {
   register_class(&MainWindow::procedure);
   dpi_ = dpi ? dpi : GetDpiForSystem();
@@ -165,11 +213,7 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
 
 LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case kRunTask: {
-      std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
-      if (task && *task) (*task)();
-      return 0;
-    }
+    case kRunTask: run_posted_task(lparam); return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = POINT{MulDiv(config_.min_width, static_cast<int>(dpi_), 96) + frame_.cx,
@@ -194,20 +238,10 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_DESTROY: {
       if (on_destroy) on_destroy();
-      PostQuitMessage(exit_status);
       return 0;
     }
     case WM_NCDESTROY: {
-      // Work posted to the window that it will never run.
-      MSG pending;
-      while (PeekMessageW(&pending, window_, kRunTask, kRunTask, PM_REMOVE)) {
-        if (pending.message == WM_QUIT) {
-          // Handed out whatever the filter: it is the loop's, so it goes back.
-          PostQuitMessage(static_cast<int>(pending.wParam));
-          break;
-        }
-        delete reinterpret_cast<std::function<void()>*>(pending.lParam);
-      }
+      drop_posted_tasks(window_);
       HWND gone = window_;
       window_ = nullptr;
       SetWindowLongPtrW(gone, GWLP_USERDATA, 0);

@@ -26,7 +26,25 @@ SIZE outer_size(DWORD style, int width, int height, UINT dpi);
 
 // Runs `task` on the thread of `window` (the main thread) from any thread, in
 // the order posted. False when the window is gone; the task is then dropped.
+// `window` is the window `main` or a TaskWindow.
 bool post_to_window(HWND window, std::function<void()> task);
+
+// A message-only window of the main thread that runs the tasks posted to it
+// (post_to_window), also while a modal loop of the main thread runs: the
+// host's way back to the main thread, for as long as the host lives (the
+// window `main` may be gone).
+class TaskWindow {
+ public:
+  TaskWindow();  // throws HostError
+  ~TaskWindow();
+  TaskWindow(const TaskWindow&) = delete;
+  TaskWindow& operator=(const TaskWindow&) = delete;
+
+  HWND handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
 
 class MainWindow {
  public:
@@ -42,11 +60,8 @@ class MainWindow {
 
   // The client area changed (the web view follows it).
   std::function<void(const RECT& client)> on_resize;
-  // The window is being destroyed; the loop ends after this.
+  // The window is being destroyed (by the user or by the program).
   std::function<void()> on_destroy;
-
-  // The exit status that the loop ends with when the window is destroyed.
-  int exit_status = 0;
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

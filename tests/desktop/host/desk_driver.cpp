@@ -9,7 +9,7 @@
 // `return` its result); a screenshot step saves the screen (ImageMagick
 // `import -window root`). The driver prints one JSON line per step on
 // standard output:
-//   {"window": {"title", "width", "height", "x", "y", "hints", ...}}   first
+//   {"window": {"title", "xid", "width", "height", "x", "y", "hints", ...}}   first
 //   {"script": FILE, "ok": true, "value": RESULT} or {"script": FILE, "ok": false, "error": TEXT}
 //   {"screenshot": FILE, "ok": BOOL}
 // then closes the window and exits 0; 1 when the steps do not finish in time;
@@ -23,7 +23,10 @@
 //   invoke('driver_windows') -> [{type, title, visible}]: the program's top-level windows
 //   invoke('driver_load_uri', {uri}) -> null: the window is asked to load uri, as
 //       the window itself does for a file dropped on it
+//   invoke('driver_note', ARGS) -> null: prints {"note": ARGS}, for a test that
+//       reads the lines while the page runs
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -38,6 +41,7 @@
 #include "desktop/commands/dispatch.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/gtk/gtk_host.h"
+#include "desktop/host/gtk/webkit_view.h"
 #include "desktop/host/host.h"
 #include "desktop/host/startup.h"
 
@@ -132,7 +136,10 @@ json window_facts(Host& host) {
     icon = {{"width", gdk_pixbuf_get_width(pixbuf)}, {"height", gdk_pixbuf_get_height(pixbuf)}};
   }
   const char* uri = webkit_web_view_get_uri(tarnix::host::gtk::main_web_view(host));
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  const unsigned long xid = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_window_get_xid(surface) : 0;
   return {{"title", gtk_window_get_title(window)},
+          {"xid", xid},
           {"width", width},
           {"height", height},
           {"x", x},
@@ -204,6 +211,44 @@ void run_next(Driver& driver) {
                                                  script_done, &driver);
 }
 
+// The driver's own commands, on the main thread; none when the name is not one.
+std::optional<tarnix::desktop::CommandReply> driver_command(Driver& driver,
+                                                            const tarnix::desktop::CommandRequest& request) {
+  using tarnix::desktop::CommandReply;
+  if (request.name == "driver_load_uri") {
+    const auto* args = std::get_if<json>(&request.args);
+    if (!args || !args->contains("uri") || !(*args)["uri"].is_string()) return CommandReply{false, "uri?"};
+    // After the reply, from the main loop.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* load = static_cast<std::pair<Driver*, std::string>*>(data);
+          webkit_web_view_load_uri(tarnix::host::gtk::main_web_view(*load->first->host), load->second.c_str());
+          delete load;
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair<Driver*, std::string>(&driver, (*args)["uri"].get<std::string>()));
+    return CommandReply{true, "null"};
+  }
+  if (request.name == "driver_note") {
+    print({{"note", std::get_if<json>(&request.args) ? *std::get_if<json>(&request.args) : json()}});
+    return CommandReply{true, "null"};
+  }
+  if (request.name == "driver_navigations") return CommandReply{true, driver.navigations.dump()};
+  if (request.name == "driver_loads") return CommandReply{true, driver.loads.dump()};
+  if (request.name == "driver_windows") return CommandReply{true, top_level_windows().dump()};
+  return std::nullopt;
+}
+
+// Commands run on the host's command thread; what looks at the window runs
+// on the main thread, which the command thread hands it to and waits for.
+template <typename Body>
+auto on_main_thread(Body body) {
+  std::packaged_task<decltype(body())()> task(std::move(body));
+  auto result = task.get_future();
+  tarnix::host::gtk::post_to_main([&task] { task(); });
+  return result.get();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,23 +269,9 @@ int main(int argc, char** argv) {
   builder.facility(host::shell_facility());
   builder.facility(host::dialog_facility());
   builder.command_handler([&driver](const desktop::CommandRequest& request) -> std::optional<desktop::CommandReply> {
-    if (request.name == "driver_load_uri") {
-      const auto* args = std::get_if<json>(&request.args);
-      if (!args || !args->contains("uri") || !(*args)["uri"].is_string()) return desktop::CommandReply{false, "uri?"};
-      // After the reply, from the main loop.
-      g_idle_add(
-          [](gpointer data) -> gboolean {
-            auto* load = static_cast<std::pair<Driver*, std::string>*>(data);
-            webkit_web_view_load_uri(tarnix::host::gtk::main_web_view(*load->first->host), load->second.c_str());
-            delete load;
-            return G_SOURCE_REMOVE;
-          },
-          new std::pair<Driver*, std::string>(&driver, (*args)["uri"].get<std::string>()));
-      return desktop::CommandReply{true, "null"};
+    if (request.name.rfind("driver_", 0) == 0) {
+      return on_main_thread([&driver, &request] { return driver_command(driver, request); });
     }
-    if (request.name == "driver_navigations") return desktop::CommandReply{true, driver.navigations.dump()};
-    if (request.name == "driver_loads") return desktop::CommandReply{true, driver.loads.dump()};
-    if (request.name == "driver_windows") return desktop::CommandReply{true, top_level_windows().dump()};
     return desktop::dispatch_command(request);
   });
   builder.on_page_loaded([&driver](Host& desk) {

@@ -1,15 +1,15 @@
-// Busy states reach the screen before a command holds the desk: in the real
-// desk under a virtual X server, with JDKs whose java.exe waits until this
-// test lets it go (it says so on a FIFO that the test reads, then reads a FIFO
-// of its own that the test opens and closes).
+// Busy states are on the screen while a command runs: in the real desk under
+// a virtual X server, with JDKs whose java.exe waits until this test lets it
+// go (it says so on a FIFO that the test reads, then reads a FIFO of its own
+// that the test opens and closes).
 //
 // Each screen's script first sends a command that changes nothing on the page
 // and waits for a second held java, of another JDK (the screen as it was),
-// then does what the user does, which waits for the first (the screen while
-// the command runs). While java is held the desk's main thread is blocked in the command,
-// so whatever the screen shows then is what the window had drawn before the
-// command began. The test takes a screenshot at each hold and compares the
-// region of the screen's busy control in the two.
+// then notes where its busy control is, then does what the user does, which
+// waits for the first (the screen while the command runs). The window stays
+// live while a command runs: the test takes a screenshot at the first hold
+// and, at the second, screenshots until the busy control's region differs
+// from the first (or the run's guard ends), and only then lets java go.
 //
 // Exits with 77 (skipped) when the desk embeds a page without the screens.
 #include <gtest/gtest.h>
@@ -23,11 +23,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,7 +75,9 @@ struct Run {
   std::string holds_read;   // what came on it and was not taken yet
   tarnix::testing::Xvfb xvfb;
   std::string setup_error;
-  std::string output;
+  std::mutex output_mutex;
+  std::condition_variable output_grew;
+  std::string output;  // the driver's lines, under output_mutex while it runs
   int status = -1;
   json window;
   std::map<std::string, json> results;  // script -> its driver line
@@ -171,6 +176,49 @@ bool screenshot(const fs::path& file) {
   return pid > 0 && wait_for(pid, 60) == 0;
 }
 
+// The region `rect` (page pixels) of the window as ImageMagick names it.
+std::string region_of(const json& rect) {
+  const int x = run.window.value("x", 0) + rect.value("x", 0);
+  const int y = run.window.value("y", 0) + rect.value("y", 0);
+  return "[" + std::to_string(rect.value("width", 0)) + "x" + std::to_string(rect.value("height", 0)) + "+" +
+         std::to_string(x) + "+" + std::to_string(y) + "]";
+}
+
+// How many pixels of `region` differ between two screenshots; -1 when they
+// could not be compared.
+long differing_pixels(const fs::path& a, const fs::path& b, const std::string& region) {
+  int err_pipe[2];
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) return -1;
+  pid_t pid =
+      spawn({"compare", "-metric", "AE", a.string() + region, b.string() + region, "null:"}, {}, -1, err_pipe[1]);
+  close(err_pipe[1]);
+  std::string metric = tarnix::testing::read_all(err_pipe[0], 60);
+  close(err_pipe[0]);
+  const int status = wait_for(pid, 60);
+  if (status != 0 && status != 1) return -1;
+  return std::atol(metric.c_str());
+}
+
+// The driver's n-th line of the given kind ("window", "note"), once it has
+// printed it; null when the driver ended first or the guard passed.
+json driver_line(const std::string& kind, std::size_t n) {
+  std::unique_lock<std::mutex> lock(run.output_mutex);
+  json found;
+  run.output_grew.wait_for(lock, std::chrono::minutes(4), [&] {
+    std::istringstream lines(run.output);
+    std::size_t seen = 0;
+    for (std::string line; std::getline(lines, line);) {
+      json parsed = json::parse(line, nullptr, false);
+      if (parsed.is_object() && parsed.contains(kind) && seen++ == n) {
+        found = parsed[kind];
+        return true;
+      }
+    }
+    return run.output.find("\n{\"done\"") != std::string::npos;
+  });
+  return found;
+}
+
 void run_desk() {
   const std::string driver = env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver");
   const fs::path scripts = env_or("TARNIX_STORY_SCRIPTS", "scripts");
@@ -197,24 +245,52 @@ void run_desk() {
     run.setup_error = "the driver could not be started: " + driver;
     return;
   }
-  // The driver's lines are read on the side; they are few.
+  // The driver's lines are read on the side; they are few. Its end is
+  // marked, so that a wait for a line that never comes ends with it.
   std::thread reader([fd = out_pipe[0]] {
     char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+      std::lock_guard<std::mutex> lock(run.output_mutex);
+      run.output.append(buffer, static_cast<std::size_t>(n));
+      run.output_grew.notify_all();
+    }
     close(fd);
+    std::lock_guard<std::mutex> lock(run.output_mutex);
+    run.output += "\n{\"done\":true}\n";
+    run.output_grew.notify_all();
   });
   // Every hold until the driver ends: a screenshot, then the java goes on.
   const int driver_end = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (driver_end < 0) throw std::runtime_error("pidfd_open failed");
+  std::size_t stills = 0;
+  fs::path before;  // the last still shot, until the slow one after it
   for (std::size_t i = 0;; ++i) {
     bool still = false;
     int fd = wait_for_hold(pid, driver_end, still);
     if (fd < 0) break;
     fs::path shot = run.root / ("hold-" + std::to_string(i) + (still ? "-still" : "-slow") + ".png");
-    const bool taken = screenshot(shot);
+    bool taken = screenshot(shot);
+    if (!still && !before.empty()) {
+      // The screen's busy control, as its script noted it after the still
+      // hold: shot again until it shows the command running.
+      if (run.window.is_null()) run.window = driver_line("window", 0);
+      const json rect = driver_line("note", stills - 1).value("rect", json::object());
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (taken && differing_pixels(before, shot, region_of(rect)) == 0 &&
+             std::chrono::steady_clock::now() < guard) {
+        taken = screenshot(shot);
+      }
+      before.clear();
+    }
     (void)!write(fd, "go", 2);
     close(fd);  // the held java reads to its end and goes on
-    if (taken) run.shots.push_back({still, shot});
+    if (taken) {
+      run.shots.push_back({still, shot});
+      if (still) {
+        ++stills;
+        before = shot;
+      }
+    }
   }
   close(driver_end);
   // Should the driver have ended while a java was held, that java goes on.
@@ -276,22 +352,9 @@ class DeskBusy : public ::testing::Test {
       ADD_FAILURE() << "no screenshots for " << screen << "; output:\n" << run.output;
       return -1;
     }
-    const int x = run.window.value("x", 0) + rect.value("x", 0);
-    const int y = run.window.value("y", 0) + rect.value("y", 0);
-    const std::string region = "[" + std::to_string(rect.value("width", 0)) + "x" +
-                               std::to_string(rect.value("height", 0)) + "+" + std::to_string(x) + "+" +
-                               std::to_string(y) + "]";
-    int err_pipe[2];
-    if (pipe2(err_pipe, O_CLOEXEC) != 0) return -1;
-    pid_t pid =
-        spawn({"compare", "-metric", "AE", before->file.string() + region, during->file.string() + region, "null:"}, {},
-              -1, err_pipe[1]);
-    close(err_pipe[1]);
-    std::string metric = tarnix::testing::read_all(err_pipe[0], 60);
-    close(err_pipe[0]);
-    const int status = wait_for(pid, 60);
-    EXPECT_TRUE(status == 0 || status == 1) << "compare: " << metric;
-    return std::atol(metric.c_str());
+    const long differing = ::differing_pixels(before->file, during->file, region_of(rect));
+    EXPECT_GE(differing, 0) << "the screenshots could not be compared";
+    return differing;
   }
 };
 

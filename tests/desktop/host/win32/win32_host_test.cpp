@@ -1,7 +1,7 @@
 // The Win32 host under Wine and Xvfb, with a fake web view behind the seam:
 // the real window (its client size at 96 and 144 DPI, smallest size, frame,
-// place and icon), the message loop, requests answered in arrival order on
-// the main thread, page files through the shared resolver, messages from
+// place and icon), the message loop, commands run in arrival order off the
+// main thread with their replies back on it, page files through the shared resolver, messages from
 // another origin refused, foreign navigation cancelled, the folder picker
 // driven through its dialog, and the opener with a file type of the prefix.
 #include <gtest/gtest.h>
@@ -138,12 +138,13 @@ class FakeChildView final : public win32::ChildWebView {
 TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
   const DWORD main_thread = GetCurrentThreadId();
   std::vector<std::string> ran, replies;
-  bool handler_on_main_thread = true;
+  std::atomic<bool> handler_on_main_thread{false};
+  bool replied_on_main_thread = true;
   FakeChildView* view = nullptr;
 
   HostBuilder builder = HostBuilder::defaults();
   builder.command_handler([&](const CommandRequest& request) -> std::optional<CommandReply> {
-    handler_on_main_thread = handler_on_main_thread && GetCurrentThreadId() == main_thread;
+    if (GetCurrentThreadId() == main_thread) handler_on_main_thread = true;
     ran.push_back(request.name);
     return CommandReply{true, R"({"z":")" + request.name + R"(","a":1})"};
   });
@@ -152,6 +153,7 @@ TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
   builder.on_page_loaded([&](Host& host) {
     // The page: three requests, then one from another origin.
     ReplySink sink = [&](std::string reply) {
+      replied_on_main_thread = replied_on_main_thread && GetCurrentThreadId() == main_thread;
       replies.push_back(std::move(reply));
       if (replies.size() == 4) host.quit(7);
     };
@@ -179,7 +181,8 @@ TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
       96);
   EXPECT_EQ(host->run(), 7);
 
-  EXPECT_TRUE(handler_on_main_thread);
+  EXPECT_FALSE(handler_on_main_thread) << "a command ran on the window's thread";
+  EXPECT_TRUE(replied_on_main_thread);
   EXPECT_EQ(ran, (std::vector<std::string>{"cmd_1", "cmd_2", "cmd_3"}));
   ASSERT_EQ(replies.size(), 4u);
   EXPECT_EQ(json::parse(replies[0]),

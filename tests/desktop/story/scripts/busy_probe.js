@@ -12,6 +12,8 @@ await until('the path in the field', () => input.value === SLOW);
 await settle();
 const rect = rectOf(dialog);
 await window.__TARNIX__.invoke('probe_jdk_metadata', { path: STILL });
+// Where to look while the command runs, for the test.
+await window.__TARNIX__.invoke('driver_note', { rect });
 input.dispatchEvent(new FocusEvent('blur'));
 const info = text(await until('the probe result', () => dialog.querySelector('[data-testid="probe-info"]')));
 return { rect, info };

@@ -8,6 +8,8 @@ await until('the row of slow', () => row() && buttonIn(row(), 'Verify JDK'));
 await settle();
 const rect = rectOf(row());
 await window.__TARNIX__.invoke('probe_jdk_metadata', { path: STILL });
+// Where to look while the command runs, for the test.
+await window.__TARNIX__.invoke('driver_note', { rect });
 await press('Verify JDK', row);
 const modal = await until('the verify result', () => document.querySelector('[data-testid="verify-modal"]'));
 const verify = text(modal);
