@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { Sidebar } from './components/Sidebar.jsx';
 import { Header } from './components/Header.jsx';
 import { ToastContainer } from './components/Toast.jsx';
@@ -15,12 +15,33 @@ export function App() {
   const [envStatus, setEnvStatus] = useState(null);
   const { busy: refreshing, run } = useAction();
 
-  // A failed refresh is silent: the header keeps what it showed.
-  const refresh = useCallback(() => run(async () => setEnvStatus(await getEnvStatus()), { onError: () => {} }), [run]);
+  // The shell's status requests still in flight.
+  const asking = useRef(0);
 
+  // A failed refresh is silent: the header keeps what it showed.
+  const refresh = useCallback(
+    () =>
+      run(
+        async () => {
+          asking.current += 1;
+          try {
+            setEnvStatus(await getEnvStatus());
+          } finally {
+            asking.current -= 1;
+          }
+        },
+        { onError: () => {} },
+      ),
+    [run],
+  );
+
+  // A timed refresh is skipped while the last one is still in flight, so
+  // that a slow answer does not pile requests up behind it.
   useEffect(() => {
     refresh();
-    const timer = setInterval(refresh, POLL_INTERVAL_MS);
+    const timer = setInterval(() => {
+      if (asking.current === 0) refresh();
+    }, POLL_INTERVAL_MS);
     return () => clearInterval(timer);
   }, [refresh]);
 

@@ -24,7 +24,7 @@ const line = (page) => page.locator('[data-testid="found-line"]').innerText();
 
 test('scan: ready, scanning, result rows; single add and add all new', async () => {
   const scan = later();
-  const { page, called, toasts, toast, shot, close } = await open({
+  const { page, called, idle, toasts, toast, shot, close } = await open({
     route: '/scan',
     handlers: {
       scan_jdks: scan,
@@ -41,6 +41,10 @@ test('scan: ready, scanning, result rows; single add and add all new', async () 
   await page.click('button:has-text("Scan Now")');
   await page.waitForSelector('button:has-text("Scanning…")');
   assert.ok(await page.locator('button:has-text("Scanning…")').isDisabled());
+  // A second press while the scan runs, as the pointer gives it, starts nothing.
+  await page.click('button:has-text("Scanning…")', { force: true });
+  await idle();
+  assert.equal(called('scan_jdks').length, 1, 'a second scan started while one ran');
   assert.equal(await page.locator('[data-testid="scan-ready"]').count(), 0);
   scan.resolve({ found: FOUND });
   await page.waitForSelector('[data-testid="scan-result"]');

@@ -108,15 +108,18 @@ test('polling: at open, every 15 s and on refresh; late and failed replies', asy
   const opacity = await styleOf(page.locator('button[title="Refresh status"]'), ['opacity']);
   assert.equal(opacity.opacity, '0.4');
 
-  // A timed refresh starts even while one is pending, on the timer started
-  // at mount; the last to arrive wins.
-  replies[3] = { ...STATUS_OK, current_alias: 'java17' };
+  // No timed refresh is sent while one is in flight; the timer goes on from
+  // the mount, and the next tick after the reply asks again.
   await clockTo(at(2) - 1);
   assert.equal(called('get_env_status').length, 3, 'a press does not move the timer');
   await clockTo(at(2));
-  assert.equal(called('get_env_status')[3].at, at(2));
+  await idle();
+  assert.equal(called('get_env_status').length, 3, 'a poll was sent while the last was in flight');
+  pending.resolve({ ...STATUS_OK, current_alias: 'java17' });
   await page.waitForSelector('text=Active: java17');
-  pending.resolve({ ...STATUS_NONE });
+  replies[3] = { ...STATUS_NONE };
+  await clockTo(at(3));
+  assert.equal(called('get_env_status')[3].at, at(3));
   await page.waitForSelector('text=No version selected');
   assert.equal(await page.locator('header [data-badge]').textContent(), 'Error');
   await idle();
