@@ -206,12 +206,13 @@ class Platform {
   virtual bool is_administrator() = 0;
 
   // Starts `program` (a full path, given as the application name) with
-  // `args`, without a console window, standard input empty, and reads both
-  // output streams side by side until it has ended: what it wrote before it
-  // ended is read whole, and a program that it started and that still holds
-  // the streams open is not waited for. Fails when the program cannot be
-  // started, and when it is still running after `time_limit`: it is then
-  // ended, and what it wrote is dropped.
+  // `args`, without a console window, standard input empty and no handle of
+  // this program but its three streams, and reads both output streams side
+  // by side until it has ended: what it wrote before it ended is read whole,
+  // and a program that it started and that still holds the streams open is
+  // not waited for (nor ended). Fails when the program cannot be started, and
+  // when it is still running after `time_limit`: it is then ended together
+  // with every program it started, and what it wrote is dropped.
   virtual OsResult<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
                                               std::chrono::milliseconds time_limit = kProcessTimeLimit) = 0;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace tarnix {
@@ -80,35 +86,157 @@ TEST(Process, RunEndsWithTheProgramNotWithWhatItLeftRunning) {
   EXPECT_TRUE(ended->wait()) << "the program left running never ended";
 }
 
-bool process_is_running(int pid) {
+// Waits until process `pid` has ended; false when `guard` passed first (a
+// guard against a test that would hang, not a measure). A process that is
+// gone already has ended.
+bool wait_until_ended(int pid, std::chrono::seconds guard = std::chrono::seconds(60)) {
 #ifdef _WIN32
   HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (h == nullptr) return false;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = WaitForSingleObject(h, static_cast<DWORD>(guard.count() * 1000)) == WAIT_OBJECT_0;
   CloseHandle(h);
-  return running;
+  return ended;
 #else
-  return ::kill(pid, 0) == 0;
+  // A descriptor for the process becomes readable when it has ended, whoever
+  // is to reap it.
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  int r;
+  while ((r = ::poll(&p, 1, static_cast<int>(guard.count() * 1000))) < 0 && errno == EINTR) {}
+  ::close(fd);
+  return r == 1;
 #endif
 }
 
-// A program that never ends is ended at the time limit, and its run fails:
-// what it printed before is not taken for an answer.
-TEST(Process, ProgramStillRunningAtTheTimeLimitIsEndedAndTheRunFails) {
-  TempDir tmp;
-  const fs::path pid_file = tmp.path() / "pid";
-  auto r = platform::native().run_process(testing::fake_launcher_path(), {"--hang", pid_file.string()},
-                                          std::chrono::milliseconds(100));
-  ASSERT_FALSE(r) << "a run that never ends gave output: " << r->out;
-  EXPECT_FALSE(r.error().description.empty());
-  // When it got as far as telling its process id, that process is gone.
-  if (fs::exists(pid_file)) {
-    std::ifstream in(pid_file);
-    int pid = 0;
-    in >> pid;
-    ASSERT_GT(pid, 0);
-    EXPECT_FALSE(process_is_running(pid)) << "process " << pid << " still runs";
+// Ends a process that a failing test left behind.
+void end_process(int pid) {
+#ifdef _WIN32
+  if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+    TerminateProcess(h, 1);
+    CloseHandle(h);
   }
+#else
+  ::kill(pid, SIGKILL);
+#endif
+}
+
+// The process id in a file the fake launcher wrote; 0 when there is none.
+int read_pid(const fs::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A program that never ends is ended at the time limit together with the
+// program it started, and its run fails: what it printed before is not taken
+// for an answer. The limit grows from run to run until both programs got as
+// far as telling their process ids, so the test takes only as long as this
+// machine needs to get there.
+TEST(Process, ProgramStillRunningAtTheTimeLimitIsEndedWithWhatItStartedAndTheRunFails) {
+  TempDir tmp;
+  for (auto limit = std::chrono::milliseconds(100); limit <= std::chrono::minutes(1); limit *= 2) {
+    const std::string run_name = std::to_string(limit.count());
+    const fs::path own_file = tmp.path() / ("own-" + run_name), started_file = tmp.path() / ("started-" + run_name);
+    auto r = platform::native().run_process(testing::fake_launcher_path(),
+                                            {"--hang-tree", own_file.string(), started_file.string()}, limit);
+    ASSERT_FALSE(r) << "a run that never ends gave output: " << r->out;
+    EXPECT_FALSE(r.error().description.empty());
+    const int own = read_pid(own_file), started = read_pid(started_file);
+    if (own == 0 || started == 0) continue;
+
+    EXPECT_TRUE(wait_until_ended(own)) << "process " << own << " still runs";
+    const bool started_ended = wait_until_ended(started);
+    if (!started_ended) end_process(started);
+    EXPECT_TRUE(started_ended) << "process " << started << ", which the ended program started, still runs";
+    return;
+  }
+  FAIL() << "the program never got as far as telling its process id";
+}
+
+// A pipe whose writing end this program's children could inherit, as a
+// console's or a caller's pipes are.
+class InheritablePipe {
+ public:
+  InheritablePipe() {
+#ifdef _WIN32
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    EXPECT_TRUE(CreatePipe(&read_, &write_, &sa, 0));
+#else
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    read_ = fds[0];
+    write_ = fds[1];
+    ::fcntl(read_, F_SETFL, ::fcntl(read_, F_GETFL) | O_NONBLOCK);
+#endif
+  }
+  InheritablePipe(const InheritablePipe&) = delete;
+  InheritablePipe& operator=(const InheritablePipe&) = delete;
+  ~InheritablePipe() {
+    close_write();
+#ifdef _WIN32
+    CloseHandle(read_);
+#else
+    ::close(read_);
+#endif
+  }
+
+  // The writing end's number, as a program would find it in itself.
+  std::string write_end() const {
+#ifdef _WIN32
+    return std::to_string(reinterpret_cast<std::uintptr_t>(write_));
+#else
+    return std::to_string(write_);
+#endif
+  }
+
+  void close_write() {
+#ifdef _WIN32
+    if (write_ != nullptr) CloseHandle(write_);
+    write_ = nullptr;
+#else
+    if (write_ >= 0) ::close(write_);
+    write_ = -1;
+#endif
+  }
+
+  // What the pipe holds now, without waiting.
+  std::string held() {
+    std::string text;
+    char buf[256];
+#ifdef _WIN32
+    DWORD available = 0, n = 0;
+    while (PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+           ReadFile(read_, buf, sizeof buf < available ? sizeof buf : available, &n, nullptr) && n > 0) {
+      text.append(buf, n);
+    }
+#else
+    ssize_t n;
+    while ((n = ::read(read_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+#endif
+    return text;
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE read_ = nullptr;
+  HANDLE write_ = nullptr;
+#else
+  int read_ = -1;
+  int write_ = -1;
+#endif
+};
+
+// The program gets its three standard streams and no other handle of this
+// one: a handle that can be inherited here is not the program's to use, and
+// a program it leaves running cannot hold such a pipe open for the caller.
+TEST(Process, ProgramGetsOnlyItsStandardStreams) {
+  InheritablePipe pipe;
+  auto out = run(testing::fake_launcher_path(), {"--write-handle", pipe.write_end()});
+  EXPECT_EQ(out.exit_code, 0);
+  pipe.close_write();
+  EXPECT_EQ(pipe.held(), "") << "the program wrote through a handle it was not given (it said: " << out.out << ")";
 }
 
 TEST(Process, ArgumentsArriveUnchanged) {

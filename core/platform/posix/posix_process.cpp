@@ -58,6 +58,20 @@ int make_pipe(Pipe& p) {
   return 0;
 }
 
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ok_ = ::posix_spawnattr_init(&a_) == 0; }
+  ~SpawnAttributes() {
+    if (ok_) ::posix_spawnattr_destroy(&a_);
+  }
+  bool ok() const { return ok_; }
+  posix_spawnattr_t* get() { return &a_; }
+
+ private:
+  posix_spawnattr_t a_;
+  bool ok_ = false;
+};
+
 class SpawnActions {
  public:
   SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&a_) == 0; }
@@ -72,8 +86,10 @@ class SpawnActions {
   bool ok_ = false;
 };
 
-// A started child, ended and waited for when it goes out of scope unless it
-// was waited for already, so that no path out of a run leaves it running.
+// A started child, the first of a process group of its own, ended and
+// waited for when it goes out of scope unless it was waited for already, so
+// that no path out of a run leaves it or what it started running. A child
+// that has ended leaves what it started running.
 class Child {
  public:
   // The exit watch is a descriptor that becomes readable when the child has
@@ -89,9 +105,11 @@ class Child {
   bool ended() const { return ended_; }
   // Whether the child has ended, without waiting.
   bool check() { return reap(WNOHANG); }
-  // Kills the child and waits for it.
+  // Kills the child with the programs it started (its process group), and
+  // waits for the child.
   void end() {
-    ::kill(pid_, SIGKILL);
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);  // in case it left its group
     reap(0);
   }
   int exit_code() const {
@@ -197,10 +215,20 @@ OsResult<ProcessOutput> PosixPlatform::run_process(std::string_view program, con
   int e = ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (e == 0) e = ::posix_spawn_file_actions_adddup2(actions.get(), out_pipe.write.get(), STDOUT_FILENO);
   if (e == 0) e = ::posix_spawn_file_actions_adddup2(actions.get(), err_pipe.write.get(), STDERR_FILENO);
+  // The child gets its three streams and no other descriptor of this
+  // program: an inherited pipe of the caller's would stay open as long as
+  // anything the child leaves running.
+  if (e == 0) e = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  if (e != 0) return unexpected(os_error_from_errno(e));
+  // A process group of its own, so that what it starts can be ended with it.
+  SpawnAttributes attributes;
+  if (!attributes.ok()) return unexpected(os_error_from_errno(ENOMEM));
+  e = ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP);
+  if (e == 0) e = ::posix_spawnattr_setpgroup(attributes.get(), 0);
   if (e != 0) return unexpected(os_error_from_errno(e));
 
   pid_t pid = 0;
-  e = ::posix_spawn(&pid, exe.c_str(), actions.get(), nullptr, argv.data(), environ);
+  e = ::posix_spawn(&pid, exe.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   if (e != 0) return unexpected(os_error_from_errno(e));
   Child child(pid);
   out_pipe.write.reset();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/platform/win32/win32_handle.h"
 #include "core/platform/win32/win32_platform.h"
@@ -207,6 +208,75 @@ DWORD collect(HANDLE process, HANDLE out_pipe, HANDLE err_pipe, std::string& out
   return error;
 }
 
+// The list of handles that a child inherits, for STARTUPINFOEXW.
+class HandleList {
+ public:
+  HandleList() = default;
+  HandleList(const HandleList&) = delete;
+  HandleList& operator=(const HandleList&) = delete;
+  ~HandleList() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+
+  // `handles` must stay valid until the child is started. Returns an error
+  // code, or 0.
+  DWORD make(HANDLE* handles, std::size_t bytes) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return GetLastError();
+    list_ = list;
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, bytes, nullptr, nullptr)) {
+      return GetLastError();
+    }
+    return 0;
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// A child and every program it starts, as one job: ending the run early ends
+// them all, and so does this program's own end while the child runs (the job
+// is killed when its last handle closes). A child that has ended leaves what
+// it started running. Where no job can be made (an old system that allows no
+// nested jobs), only the child itself is ended.
+class Tree {
+ public:
+  Tree() : job_(CreateJobObjectW(nullptr, nullptr)) {
+    if (job_ && !set_kill_on_close(true)) job_.reset();
+  }
+
+  // Puts a child that has not yet run into the job.
+  void take(HANDLE process) {
+    if (job_ && !AssignProcessToJobObject(job_.get(), process)) job_.reset();
+  }
+
+  // Ends the child with the programs it started, and waits for the child.
+  void end(HANDLE process) {
+    if (!job_ || !TerminateJobObject(job_.get(), 1)) TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+
+  // After the child ended: what it left running goes on.
+  void let_go() {
+    if (job_) set_kill_on_close(false);
+    job_.reset();
+  }
+
+ private:
+  bool set_kill_on_close(bool on) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = on ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+    return SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) != 0;
+  }
+
+  Handle job_;
+};
+
 }  // namespace
 
 OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, const std::vector<std::string>& args,
@@ -228,21 +298,39 @@ OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, con
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!null_in) return unexpected(os_error(GetLastError()));
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = null_in.get();
-  si.hStdOutput = out_pipe.client.get();
-  si.hStdError = err_pipe.client.get();
+  // The child inherits its three streams and no other handle of this
+  // program: an inherited pipe of the caller's would stay open as long as
+  // anything the child leaves running.
+  HANDLE inherited[] = {null_in.get(), out_pipe.client.get(), err_pipe.client.get()};
+  HandleList handle_list;
+  if (DWORD e = handle_list.make(inherited, sizeof inherited)) return unexpected(os_error(e));
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = null_in.get();
+  si.StartupInfo.hStdOutput = out_pipe.client.get();
+  si.StartupInfo.hStdError = err_pipe.client.get();
+  si.lpAttributeList = handle_list.get();
+  Tree tree;
   PROCESS_INFORMATION pi{};
   // The application is named explicitly: the command line is never searched
   // for a program, so "C:\Program Files\..." cannot resolve to C:\Program.exe.
+  // It starts held, so that it is in its job before it can start a program
+  // of its own.
   if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &si, &pi)) {
+                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, nullptr, &si.StartupInfo, &pi)) {
     return unexpected(os_error(GetLastError()));
   }
   Handle process(pi.hProcess);
   Handle thread(pi.hThread);
+  tree.take(process.get());
+  if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD e = GetLastError();
+    tree.end(process.get());
+    return unexpected(os_error(e));
+  }
   // The child holds the writing ends now; this side keeps none of them.
   out_pipe.client.reset();
   err_pipe.client.reset();
@@ -252,12 +340,12 @@ OsResult<ProcessOutput> Win32Platform::run_process(std::string_view program, con
   const DWORD failed =
       collect(process.get(), out_pipe.server.get(), err_pipe.server.get(), result.out, result.err, deadline);
   if (failed) {
-    // Still running past its time, or no longer read: it is ended, and
-    // waited for so that nothing of it outlives the run.
-    TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), INFINITE);
+    // Still running past its time, or no longer read: it is ended with what
+    // it started, and waited for so that nothing of it outlives the run.
+    tree.end(process.get());
     return unexpected(os_error(failed));
   }
+  tree.let_go();
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   result.exit_code = static_cast<int>(code);
