@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/java/error.h"
 #include "core/java/records.h"
@@ -27,7 +26,6 @@ struct LoadedConfig {
   std::optional<std::string> backup;
 };
 Result<LoadedConfig> load_config_noting_problems();
-Result<void> save_config(const Config& config);
 
 // The entry stored under `alias`; AliasNotFound when there is none.
 Result<JdkEntry> stored_entry(const Config& config, const std::string& alias);
@@ -43,13 +41,5 @@ Result<Config> upsert_entry(const std::string& alias, JdkEntry entry);
 // saves it once; when `change` fails nothing is saved and its error is
 // returned. The saved configuration on success.
 Result<Config> change_config(const std::function<Result<void>(Config&)>& change);
-
-// The written form of a configuration (exposed for tests and benchmarks);
-// fails when a text in it is not UTF-8.
-Expected<std::string, std::string> serialize_config(const Config& config);
-
-// Parses the text of config.json. On failure, the error text is a one-line
-// description followed by " at line L column C".
-Expected<Config, std::string> parse_config(std::string_view text);
 
 }  // namespace tarnix

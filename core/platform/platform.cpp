@@ -98,21 +98,6 @@ std::string reg_string_data(std::u16string_view units) {
   return bytes;
 }
 
-void remove_leftovers(Platform& p, std::string_view folder,
-                      const std::function<bool(std::string_view name)>& is_leftover) {
-  auto entries = p.list_directory(folder);
-  if (!entries) return;
-  const auto now = p.now();
-  for (const auto& entry : *entries) {
-    const std::string& file = entry.path;
-    const std::size_t slash = file.find_last_of("\\/");
-    if (!is_leftover(std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1))) continue;
-    auto info = p.metadata(file);
-    if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
-    (void)p.remove_file(file);
-  }
-}
-
 std::u16string reg_string_units(std::string_view data) {
   std::u16string units = text::utf16le_units(data);
   while (!units.empty() && units.back() == u'\0') units.pop_back();

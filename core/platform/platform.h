@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +38,6 @@ inline constexpr std::uint32_t kErrorInvalidData = 13;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorFileTooLarge = 223;
 inline constexpr std::uint32_t kErrorMoreData = 234;
-inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 
 struct FileInfo {
   bool is_directory = false;
@@ -226,17 +224,6 @@ class Platform {
   virtual std::string describe_os_error(std::uint32_t code) = 0;
   OsError os_error(std::uint32_t code) { return {code, describe_os_error(code)}; }
 };
-
-// A temporary file older than this belongs to a write that was killed: no
-// write takes minutes, so nobody is still writing it.
-inline constexpr auto kLeftoverAge = std::chrono::minutes(5);
-
-// Removes the files in `folder` whose name `is_leftover` accepts and that
-// were last written kLeftoverAge ago or earlier (by the platform's clock): the
-// temporary files of writes that were killed. A file that cannot be removed
-// stays; nothing is reported.
-void remove_leftovers(Platform& p, std::string_view folder,
-                      const std::function<bool(std::string_view name)>& is_leftover);
 
 // Resolves `path` against `current_folder` (itself full and absolute) by its
 // text alone, as GetFullPathNameW does, and writes the result with

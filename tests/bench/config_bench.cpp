@@ -1,4 +1,4 @@
-// Loading and saving configurations of 1,000 to 40,000 entries through the
+// Loading and changing configurations of 1,000 to 40,000 entries through the
 // real file code of this machine. The times should grow in step with the
 // number of entries.
 #include <benchmark/benchmark.h>
@@ -31,19 +31,17 @@ tarnix::Config make_config(int n) {
   return c;
 }
 
-void BM_SaveConfig(benchmark::State& state) {
-  setup_folder();
-  const auto c = make_config(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    auto r = tarnix::save_config(c);
-    if (!r) state.SkipWithError("save failed");
-  }
+// Stores `c` as the configuration, through a change of the whole file.
+void store(const tarnix::Config& c) {
+  (void)tarnix::change_config([&](tarnix::Config& stored) -> tarnix::Result<void> {
+    stored = c;
+    return {};
+  });
 }
-BENCHMARK(BM_SaveConfig)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadConfig(benchmark::State& state) {
   setup_folder();
-  (void)tarnix::save_config(make_config(static_cast<int>(state.range(0))));
+  store(make_config(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     auto c = tarnix::load_config();
     if (!c || c->versions.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("load failed");
@@ -54,7 +52,7 @@ BENCHMARK(BM_LoadConfig)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMi
 
 void BM_AddEntry(benchmark::State& state) {
   setup_folder();
-  (void)tarnix::save_config(make_config(static_cast<int>(state.range(0))));
+  store(make_config(static_cast<int>(state.range(0))));
   int i = 0;
   for (auto _ : state) {
     auto r = tarnix::upsert_entry("extra" + std::to_string(i++ % 10), {"C:\\x", std::nullopt, std::nullopt});

@@ -8,6 +8,7 @@
 #include "core/java/environment.h"
 #include "core/text/case.h"
 #include "tests/cli/memory_console.h"
+#include "tests/support/config_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix::cli {
@@ -45,7 +46,7 @@ class CliRun : public ::testing::Test {
     return {status, console.out, console.err, console.reads};
   }
 
-  void configure(const Config& c) { ASSERT_TRUE(save_config(c)); }
+  void configure(const Config& c) { tarnix::testing::write_config(c); }
   Config config() { return *load_config(); }
 };
 

@@ -11,7 +11,9 @@
 #include <random>
 
 #include "core/java/config_store.h"
+#include "core/java/config_writer.h"
 #include "core/platform/platform.h"
+#include "tests/support/config_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -310,7 +312,7 @@ TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
   Config config;
   config.versions["zulu"] = JdkEntry{"C:\\Program Files\\Zulu\\jdk-21", std::nullopt, std::nullopt};
   config.versions["java"] = JdkEntry{"C:/Program Files/Java/jdk-17", std::nullopt, std::nullopt};
-  ASSERT_TRUE(save_config(config));
+  testing::write_config(config);
 
   const fs::path start = fs::current_path();
   fs::current_path(dir);

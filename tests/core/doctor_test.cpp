@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/java/config_reader.h"
 #include "core/java/config_store.h"
+#include "tests/support/config_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -70,7 +72,7 @@ void install(FakePlatform& fake, const Setup& s) {
   Config config;
   config.current = s.current;
   for (const auto& [alias, path] : s.versions) config.versions[alias] = JdkEntry{path, std::nullopt, std::nullopt};
-  ASSERT_TRUE(save_config(config).has_value());
+  testing::write_config(config);
 }
 
 struct Case {

@@ -9,6 +9,7 @@
 
 #include "core/java/config_store.h"
 #include "core/text/utf.h"
+#include "tests/support/config_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -53,7 +54,7 @@ class EnvironmentTest : public ::testing::Test {
     Config config;
     config.current = std::move(current);
     for (const auto& [alias, path] : entries) config.versions[alias] = JdkEntry{path, std::nullopt, std::nullopt};
-    ASSERT_TRUE(save_config(config).has_value());
+    testing::write_config(config);
   }
   std::optional<std::string> saved_current() {
     auto config = load_config();
@@ -260,7 +261,7 @@ TEST(EnvironmentFaults, PathReadErrorStopsTheUserSwitch) {
   fake.add_jdk("C:\\jdk21");
   Config config;
   config.versions["java21"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
-  ASSERT_TRUE(save_config(config).has_value());
+  testing::write_config(config);
 
   auto r = use_alias("java21");
   ASSERT_FALSE(r.has_value());
@@ -285,7 +286,7 @@ TEST(EnvironmentFaults, SystemPathReadErrorBecomesTheWarning) {
   fake.add_jdk("C:\\jdk21");
   Config config;
   config.versions["java21"] = JdkEntry{"C:\\jdk21", std::nullopt, std::nullopt};
-  ASSERT_TRUE(save_config(config).has_value());
+  testing::write_config(config);
 
   auto r = use_alias("java21");
   ASSERT_TRUE(r.has_value());
@@ -373,7 +374,7 @@ TEST_F(EnvironmentTest, SwitchRecordsCurrentByItsOwnLoadAndSave) {
   config.current = "java17";
   config.versions["java17"] = JdkEntry{"C:\\jdk17", std::nullopt, std::nullopt};
   config.versions["java21"] = JdkEntry{"C:\\jdk21", "21.0.2", "Eclipse Adoptium"};
-  ASSERT_TRUE(save_config(config).has_value());
+  testing::write_config(config);
   set_user("Path", "C:\\A", platform::kRegExpandSz);
   auto config_writes = [&] {
     int n = 0;

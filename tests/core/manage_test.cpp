@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/java/config_store.h"
+#include "tests/support/config_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace tarnix {
@@ -27,7 +28,7 @@ class ManageTest : public ::testing::Test {
     Config config;
     config.current = std::move(current);
     for (const auto& [alias, entry] : entries) config.versions[alias] = entry;
-    ASSERT_TRUE(save_config(config).has_value());
+    testing::write_config(config);
   }
   Config loaded() {
     auto c = load_config();

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 
+#include "core/java/config_reader.h"
 #include "core/java/config_store.h"
+#include "core/java/config_writer.h"
 #include "core/platform/platform.h"
 
 #ifdef _WIN32
@@ -196,7 +198,8 @@ TEST_F(NativeFilesTest, ConfigRoundTripKeepsNonAsciiText) {
   Config c;
   c.current = "jävä21";
   c.versions["jävä21"] = {"C:\\Users\\Zoë\\JDKs\\jdk-21 ∑", std::string("21.0.2"), std::string("Éclipse")};
-  ASSERT_TRUE(save_config(c));
+  ASSERT_TRUE(add_entry("jävä21", c.versions["jävä21"]));
+  ASSERT_TRUE(set_current_alias("jävä21"));
   auto path = config_path();
   ASSERT_TRUE(path);
   auto bytes = p.read_file(*path);

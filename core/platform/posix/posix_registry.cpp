@@ -6,13 +6,9 @@
 // bytes. Key and value names keep the letter case they were created with and
 // are looked up without regard to case.
 //
-// Every operation reads the file. Every change replaces it whole: the new
-// content is written and flushed to a temporary file beside it
-// (registry.json.tmp<pid>), which is then renamed over it, so that a crash
-// leaves either the old or the new content. Temporary files that killed runs
-// left behind are removed by the next change.
-#include <unistd.h>
-
+// Every operation reads the file. Every change replaces it whole, as
+// core/platform/file_replacement.h replaces a file, so that a crash leaves
+// either the old or the new content.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/file_replacement.h"
 #include "core/platform/posix/posix_platform.h"
 #include "core/text/case.h"
 #include "core/text/hex.h"
@@ -42,7 +39,6 @@ const char* const kBuiltinKeys[] = {
 
 constexpr std::uint32_t kKeySetValue = 0x0002;
 constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
-constexpr std::string_view kTempMark = ".tmp";
 
 std::string registry_file() {
   if (const char* f = std::getenv("TARNIX_REGISTRY_FILE"); f && *f) return f;
@@ -133,36 +129,13 @@ OsResult<json> load_document(PosixPlatform& p) {
   return doc;
 }
 
-// Whether `name` is that of a temporary file of the registry file `base`:
-// "<base>.tmp<digits>".
-bool is_temp_name(std::string_view name, std::string_view base) {
-  const std::size_t prefix = base.size() + kTempMark.size();
-  if (name.size() <= prefix || name.substr(0, base.size()) != base ||
-      name.substr(base.size(), kTempMark.size()) != kTempMark)
-    return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Replaces the file's content with `doc`.
 OsResult<void> save_document(PosixPlatform& p, const json& doc) {
   const std::string path = registry_file();
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   if (auto made = p.create_directories(folder); !made) return made;
-  const std::string temp = path + std::string(kTempMark) + std::to_string(::getpid());
-  const std::string bytes = doc.dump(2, ' ', false, json::error_handler_t::replace);
-  if (auto written = p.write_file(temp, bytes); !written) {
-    (void)p.remove_file(temp);
-    return written;
-  }
-  if (auto renamed = p.rename_file(temp, path); !renamed) {
-    (void)p.remove_file(temp);
-    return renamed;
-  }
-  const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  remove_leftovers(p, folder, [&](std::string_view name) { return is_temp_name(name, base); });
-  return {};
+  return replace_file(p, path, doc.dump(2, ' ', false, json::error_handler_t::replace));
 }
 
 // The member of `object` whose name equals `name` without regard to case.

@@ -19,6 +19,7 @@
 #include "core/platform/win32/win32_platform.h"
 #include "core/text/case.h"
 #include "core/text/split.h"
+#include "tests/support/config_file.h"
 
 namespace tarnix {
 namespace {
@@ -128,7 +129,7 @@ class WineSwitchTest : public ::testing::Test {
     config.versions["java17"] = JdkEntry{dir("jdk17"), std::nullopt, std::nullopt};
     config.versions["java21"] = JdkEntry{dir("jdk21"), std::nullopt, std::nullopt};
     config.versions["gone"] = JdkEntry{dir("deleted"), std::nullopt, std::nullopt};
-    ASSERT_TRUE(save_config(config).has_value());
+    testing::write_config(config);
   }
   void TearDown() override {
     // Later processes of the prefix copy these values: leave them as found.
