@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How the Windows program saves config.json under Wine, in a prefix of its
 # own: through a link (a synced settings folder) into the file it leads to,
-# and with several programs saving at once, each of which must succeed (the
+# also when that file is not there yet, and with several programs saving at once, each of which must succeed (the
 # last save wins).
 # Usage: wine_saves.sh <tarnix.exe> <fake launcher .exe> [wine64]
 set -euo pipefail
@@ -40,6 +40,17 @@ ln -s "$(realpath --relative-to="$config_dir" "$drive/sync/settings.json")" "$co
 run link add linked 'C:\jdks\jdk21' || fail "add through the link failed"
 [ -L "$config" ] || fail "config.json is no longer a link"
 grep -qF '"linked"' "$drive/sync/settings.json" || fail "the linked file lacks the new alias"
+[ "$(ls "$config_dir")" = config.json ] || fail "left in the config folder: $(ls "$config_dir")"
+[ "$(ls "$drive/sync")" = settings.json ] || fail "left beside the settings file: $(ls "$drive/sync")"
+rm "$config"
+
+# A link to a file not there yet: the file is created where it leads, and
+# the link stays.
+rm "$drive/sync/settings.json"
+ln -s "$(realpath --relative-to="$config_dir" "$drive/sync")/settings.json" "$config"
+run dangling add linked 'C:\jdks\jdk21' || fail "add through a link to no file failed"
+[ -L "$config" ] || fail "a link to no file was replaced by a file"
+grep -qF '"linked"' "$drive/sync/settings.json" || fail "the file the link leads to lacks the new alias"
 [ "$(ls "$config_dir")" = config.json ] || fail "left in the config folder: $(ls "$config_dir")"
 [ "$(ls "$drive/sync")" = settings.json ] || fail "left beside the settings file: $(ls "$drive/sync")"
 rm "$config"

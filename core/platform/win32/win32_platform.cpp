@@ -153,6 +153,30 @@ std::wstring without_long_prefix(std::wstring path) {
   return path;
 }
 
+// Where the file open at `h` is replaced: its final path (the path as given
+// when the file system cannot tell) and the attributes the new file keeps;
+// access denied for a read-only file.
+OsResult<ReplaceTarget> target_of_open_file(Platform& p, HANDLE h, std::string_view path) {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return unexpected(last_error(p));
+  if (info.FileAttributes & FILE_ATTRIBUTE_READONLY) return unexpected(p.os_error(ERROR_ACCESS_DENIED));
+  ReplaceTarget target{std::string(path),
+                       info.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)};
+  std::wstring final_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return target;
+    if (n < final_path.size()) {
+      final_path.resize(n);
+      break;
+    }
+    final_path.resize(n);  // `n` counts the terminating NUL when the buffer was too small
+  }
+  target.path = from_wide(without_long_prefix(std::move(final_path)));
+  return target;
+}
+
 }  // namespace
 
 OsResult<ReplaceTarget> Win32Platform::replace_target(std::string_view path) {
@@ -161,29 +185,25 @@ OsResult<ReplaceTarget> Win32Platform::replace_target(std::string_view path) {
   // Windows, and the POSIX links under Wine, which it shows as plain files.
   Handle h(::CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) {
-    const DWORD err = ::GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
-      return ReplaceTarget{std::string(path), std::nullopt};
+  if (h) return target_of_open_file(*this, h.get(), path);
+  if (const DWORD err = ::GetLastError(); err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND)
     return unexpected(os_error(err));
-  }
-  FILE_BASIC_INFO info{};
-  if (!::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &info, sizeof info)) return unexpected(last_error(*this));
-  if (info.FileAttributes & FILE_ATTRIBUTE_READONLY) return unexpected(os_error(ERROR_ACCESS_DENIED));
-  ReplaceTarget target{std::string(path),
-                       info.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)};
-  std::wstring final_path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(h.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return target;  // a file system that cannot tell: the path as given
-    if (n < final_path.size()) {
-      final_path.resize(n);
-      break;
-    }
-    final_path.resize(n);  // `n` counts the terminating NUL when the buffer was too small
-  }
-  target.path = from_wide(without_long_prefix(std::move(final_path)));
+  // No file yet, or a link to a file that is not there yet, which the new
+  // file must not replace. Under Wine no query sees such a POSIX link, but a
+  // file created at the path is created where the link leads: the file is
+  // created empty to learn its final path, and removed again at once.
+  Handle created(::CreateFileW(wpath.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!created) return unexpected(last_error(*this));
+  auto target = target_of_open_file(*this, created.get(), path);
+  LARGE_INTEGER size{};
+  FILE_DISPOSITION_INFO remove{TRUE};
+  // A file that is not empty was saved by another program meanwhile: it is
+  // the file to replace.
+  if (!target || !::GetFileSizeEx(created.get(), &size) || size.QuadPart != 0 ||
+      !::SetFileInformationByHandle(created.get(), FileDispositionInfo, &remove, sizeof remove))
+    return target;
+  target->permissions.reset();
   return target;
 }
 
