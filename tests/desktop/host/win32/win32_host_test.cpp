@@ -14,12 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/commands/dispatch.h"
 #include "desktop/host/bridge_script.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/origin.h"
@@ -203,6 +206,120 @@ TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
   EXPECT_EQ(resource.status, 200);
   EXPECT_EQ(resource.headers, L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://tarnix.localhost");
   EXPECT_EQ(resource.headers.find(L"Content-Security-Policy"), std::wstring::npos);
+}
+
+// A JDK folder that the core takes without running its programs (the
+// release file gives the version).
+fs::path fixture_jdk(const std::string& name) {
+  fs::path folder = fs::temp_directory_path() / name;
+  fs::create_directories(folder / "bin");
+  std::ofstream(folder / "bin" / "java.exe") << "MZ";
+  std::ofstream(folder / "bin" / "javac.exe") << "MZ";
+  std::ofstream(folder / "release") << "JAVA_VERSION=\"21.0.1\"\nIMPLEMENTOR=\"Test\"\n";
+  return folder;
+}
+
+// While a command holds the command thread, the window answers, a request
+// after it waits its turn, and a close of the window ends the loop only once
+// the command has returned (here a real add, which saves config.json).
+TEST(Win32Host, StaysLiveWhileACommandRunsAndEndsOnlyOnceItReturned) {
+  const fs::path jdk = fixture_jdk("tarnix live jdk");
+  const std::optional<CommandReply> config_path = desktop::dispatch_command({"get_config_path", json::object()});
+  ASSERT_TRUE(config_path && config_path->ok);
+  const fs::path config = win32::wide(json::parse(config_path->body).get<std::string>());
+  std::error_code ignored;
+  fs::remove(config, ignored);
+
+  HANDLE entered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<bool> saved{false}, loop_ended{false};
+  std::mutex ran_mutex;
+  std::vector<std::string> ran, replies;
+  HostBuilder builder = HostBuilder::defaults();
+  builder.command_handler([&](const CommandRequest& request) -> std::optional<CommandReply> {
+    {
+      std::lock_guard<std::mutex> lock(ran_mutex);
+      ran.push_back(request.name);
+    }
+    if (request.name == "cmd_list") return CommandReply{true, "[]"};
+    SetEvent(entered);
+    WaitForSingleObject(release, 120 * 1000);
+    if (request.name != "add_jdk") return CommandReply{true, "null"};
+    std::optional<CommandReply> reply = desktop::dispatch_command(request);
+    saved = reply && reply->ok;
+    return reply;
+  });
+  FakeChildView* view = nullptr;
+  HWND window = nullptr;
+  std::thread user;
+  builder.on_page_loaded([&](Host& host) {
+    window = win32::main_window(host);
+    // The page: a held command and a list after it; once both are answered,
+    // an add that is held too.
+    auto send = [&](int id, const std::string& cmd, const json& args, ReplySink sink) {
+      // The id first, as the page's bridge script writes it.
+      view->events.message_received(
+          kOrigin + "/index.html",
+          "{\"id\":" + std::to_string(id) + ",\"cmd\":" + json(cmd).dump() + ",\"args\":" + args.dump() + "}",
+          std::move(sink));
+    };
+    ReplySink sink = [&, send](std::string reply) {
+      replies.push_back(std::move(reply));
+      if (replies.size() == 2) {
+        send(3, "add_jdk", {{"alias", "added"}, {"path", win32::narrow(jdk.wstring())}},
+             [&](std::string late) { replies.push_back(std::move(late)); });
+        send(4, "cmd_list", json::object(), [&](std::string late) { replies.push_back(std::move(late)); });
+      }
+    };
+    send(1, "cmd_hold", json::object(), sink);
+    send(2, "cmd_list", json::object(), sink);
+    user = std::thread([&, window] {
+      DWORD_PTR result = 0;
+      // The limit only guards against a hang: a window that does not pump
+      // messages lets it pass.
+      auto answers = [&] {
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 60 * 1000, &result) != 0;
+      };
+      if (!wait_for_event(entered)) return;
+      EXPECT_TRUE(answers()) << "the window did not answer while the first command ran";
+      SetEvent(release);
+      if (!wait_for_event(entered)) return;
+      EXPECT_TRUE(answers()) << "the window did not answer while the add ran";
+      // The user closes the window: it goes at once, the loop goes on.
+      SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 60 * 1000, &result);
+      EXPECT_FALSE(IsWindow(window)) << "the window stayed while the add ran";
+      EXPECT_FALSE(loop_ended) << "the loop ended while the add ran";
+      EXPECT_FALSE(saved);
+      SetEvent(release);
+    });
+  });
+  std::unique_ptr<Host> host = win32::build_host(
+      builder, create_app_context(embedded_page_files()),
+      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
+        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
+        view = made.get();
+        return made;
+      },
+      96);
+  const int status = host->run();
+  loop_ended = true;
+  if (user.joinable()) user.join();
+  host.reset();
+  CloseHandle(entered);
+  CloseHandle(release);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(saved) << "the loop ended before the add returned";
+  // In arrival order; the list that waited behind the add when the window
+  // closed never ran, and nothing was answered after the close.
+  EXPECT_EQ(ran, (std::vector<std::string>{"cmd_hold", "cmd_list", "add_jdk"}));
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0], R"({"id":1,"ok":true,"value":null})");
+  EXPECT_EQ(replies[1], R"({"id":2,"ok":true,"value":[]})");
+  std::ifstream in(config, std::ios::binary);
+  const json saved_config = json::parse(in, nullptr, false);
+  ASSERT_FALSE(saved_config.is_discarded()) << "config.json is not whole";
+  EXPECT_TRUE(saved_config["versions"].contains("added")) << saved_config.dump(2);
 }
 
 TEST(Win32Host, GivesTheViewTheBridgeThenTheFacilitiesScriptsAndThePage) {
