@@ -138,6 +138,8 @@ TEST(Parse, UsageErrors) {
             "error: a value is required for '--shell <SHELL>' but none was supplied"},
            {{"export-shell", "a", "-s", "cmd"}, "error: unexpected argument '-s' found"},
            {{"export-shell", "a", "--shell", "cmd", "--shell", "ps"}, "cannot be used multiple times"},
+           {{"remove", "a", "-ff"}, "error: the argument '--force' cannot be used multiple times"},
+           {{"remove", "a", "-f", "--force"}, "error: the argument '--force' cannot be used multiple times"},
            {{"list", "-V"}, "error: unexpected argument '-V' found"},
            {{"use", "--version"}, "error: unexpected argument '--version' found"},
            {{"--bogus"}, "error: unexpected argument '--bogus' found"},

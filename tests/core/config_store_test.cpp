@@ -100,6 +100,23 @@ TEST_F(ConfigStoreTest, EveryUnparsableFileIsKeptUnderANameOfItsOwn) {
   EXPECT_EQ(fake.file_content(file + ".2.bak"), "[\"broken again\"");
 }
 
+// Another program may keep a backup under the name that this program's load
+// chose, before this program saves: the save takes the next free name, and
+// that backup stays as it is.
+TEST_F(ConfigStoreTest, ABackupMadeSinceTheLoadIsNotReplaced) {
+  const std::string file = kFile;
+  fake.add_file(file, "{ broken");
+  auto saved = change_config([&](Config& c) -> Result<void> {
+    fake.add_file(file + ".bak", "another program's backup");
+    c.versions.emplace("a", JdkEntry{"C:\\a", std::nullopt, std::nullopt});
+    return {};
+  });
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(fake.file_content(file + ".bak"), "another program's backup");
+  EXPECT_EQ(fake.file_content(file + ".1.bak"), "{ broken");
+  EXPECT_EQ(load_config()->versions.size(), 1u);
+}
+
 // Notepad on older Windows saves UTF-8 with a byte-order mark and CR LF.
 TEST_F(ConfigStoreTest, FileWithAByteOrderMarkIsRead) {
   fake.add_file(kFile,
