@@ -223,7 +223,8 @@ bool start_xvfb() {
 void stop_xvfb() { story.xvfb.stop(); }
 
 // One leg: the helpers and the leg's step scripts, run by the driver in a
-// fresh desk; false when the leg did not go through.
+// fresh desk, then a screenshot when the leg names one; false when the leg did
+// not go through.
 bool run_leg(Leg& leg, const std::string& driver, const fs::path& scripts) {
   const std::string helpers = read_file(scripts / "helpers.js");
   // A generous limit for one leg: it only ends a leg whose page never shows
@@ -235,8 +236,10 @@ bool run_leg(Leg& leg, const std::string& driver, const fs::path& scripts) {
     argv.push_back(file.string());
   }
   // The screenshot is the leg's last step: the screen as its scripts left it.
-  argv.insert(argv.end(), {"--screenshot", (story.shots / leg.screenshot).string()});
-  fs::remove(story.shots / leg.screenshot);
+  if (!leg.screenshot.empty()) {
+    argv.insert(argv.end(), {"--screenshot", (story.shots / leg.screenshot).string()});
+    fs::remove(story.shots / leg.screenshot);
+  }
 
   int out_pipe[2];
   if (pipe(out_pipe) != 0) return false;
@@ -279,17 +282,17 @@ void run_story() {
     story.setup_error = "Xvfb could not be started";
     return;
   }
+  // Which page the desk embeds, before any leg: the placeholder page has none
+  // of the screens the legs wait for.
+  Leg probe("page", {"page"}, "");
+  run_leg(probe, driver, scripts);
+  auto page = probe.steps_done.find("page");
+  if (page != probe.steps_done.end() && page->second.value("ok", false) && !page->second["value"].value("real", true)) {
+    story.real_page = false;
+    return;
+  }
   for (Leg& leg : story.legs) {
-    bool ok = run_leg(leg, driver, scripts);
-    if (&leg == &story.legs.front()) {
-      auto page = leg.steps_done.find("page");
-      if (page != leg.steps_done.end() && page->second.value("ok", false) &&
-          !page->second["value"].value("real", true)) {
-        story.real_page = false;
-        return;
-      }
-    }
-    if (!ok) return;  // later legs build on this one
+    if (!run_leg(leg, driver, scripts)) return;  // later legs build on this one
   }
 }
 
