@@ -69,6 +69,16 @@ std::vector<json> page_messages(Desk& desk) {
   return out;
 }
 
+// The reply with `id` (a null when there is none). Requests that cannot be
+// read, or come from another page, are answered at once; commands in their
+// turn.
+json reply_with_id(const std::vector<json>& replies, int id) {
+  for (const json& reply : replies) {
+    if (reply.value("id", 0) == id) return reply;
+  }
+  return nullptr;
+}
+
 bool wait_for_replies(Desk& desk, std::size_t count) {
   return !desk.wait_for([&](const json&) { return page_messages(desk).size() >= count; }).is_null();
 }
@@ -104,6 +114,19 @@ TEST(DeskOnWebView2, StartsUpAlongTheRoadTheSdkDescribes) {
   EXPECT_GE(scripts.size(), 3u);
   for (const json& script : scripts) EXPECT_TRUE(script.value("top_frame_only", false)) << script;
 
+  // The page is loaded once every script is ready (the SDK: once its
+  // completion handler has run), so its first document has them all.
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    const std::size_t ready =
+        index_of(log, [&](const json& e) { return is_event(e, "script ready") && e["script"] == i + 1; });
+    EXPECT_LT(ready, at("Navigate")) << "script " << i + 1;
+  }
+  EXPECT_EQ(document["scripts"].size(), scripts.size()) << document;
+  EXPECT_EQ(document.value("scripts_not_ready", -1), 0) << document;
+  EXPECT_LT(at("add_ProcessFailed"), at("Navigate"));
+  // The page has the focus, as the window has.
+  EXPECT_LT(at("get_CoreWebView2"), at("MoveFocus"));
+
   // The page, served by the host.
   EXPECT_EQ(log.at(at("Navigate")).value("uri", ""), kPage);
   const json served = desk.wait_for([](const json& e) { return is_event(e, "response") && e["uri"] == kPage; });
@@ -111,6 +134,30 @@ TEST(DeskOnWebView2, StartsUpAlongTheRoadTheSdkDescribes) {
   EXPECT_EQ(served["response"].value("status", 0), 200);
   EXPECT_EQ(desk.all([](const json& e) { return is_event(e, "network request"); }).size(), 0u);
   EXPECT_EQ(not_implemented(desk), std::vector<std::string>{});
+}
+
+// What a desktop program's web view offers: no browser menu, browser keys,
+// pinch zoom, autofill or saved passwords, no host objects; the page's
+// scripts and messages.
+TEST(DeskOnWebView2, TheDocumentHasTheSettingsOfADesktopProgram) {
+  Desk desk;
+  json document = desk.wait_for_page();
+  ASSERT_FALSE(document.is_null()) << desk.error_output();
+  const json& settings = document["settings"];
+  const std::pair<const char*, bool> expected[] = {
+      {"AreDefaultContextMenusEnabled", false},
+      {"AreBrowserAcceleratorKeysEnabled", false},
+      {"IsPinchZoomEnabled", false},
+      {"IsZoomControlEnabled", false},
+      {"IsGeneralAutofillEnabled", false},
+      {"IsPasswordAutosaveEnabled", false},
+      {"AreHostObjectsAllowed", false},
+      {"IsStatusBarEnabled", false},
+      {"AreDevToolsEnabled", false},
+      {"IsScriptEnabled", true},
+      {"IsWebMessageEnabled", true},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(settings.value(name, !value), value) << name;
 }
 
 TEST(DeskOnWebView2, ServesEveryPageFileWithItsTypeAndTheBuildsBytes) {
@@ -217,6 +264,19 @@ TEST(DeskOnWebView2, AnswersCommandsInArrivalOrderWithTheirIds) {
   EXPECT_EQ(replies[1].value("error", ""), "Command no_such_command not found");
 }
 
+// The page may post any JSON value; a request that is not a string is
+// still answered with its id.
+TEST(DeskOnWebView2, AnswersARequestPostedAsAnObjectWithItsId) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  ASSERT_TRUE(desk.post_message(json{{"id", 7}, {"cmd", "get_config_path"}, {"args", json::object()}}));
+  ASSERT_TRUE(desk.post_message(json{{"id", 8}, {"cmd", 12}}));
+  ASSERT_TRUE(wait_for_replies(desk, 2));
+  const std::vector<json> replies = page_messages(desk);
+  EXPECT_EQ(reply_with_id(replies, 7).value("ok", false), true) << json(replies).dump();
+  EXPECT_EQ(reply_with_id(replies, 8).value("ok", true), false) << json(replies).dump();
+}
+
 TEST(DeskOnWebView2, RefusesMessagesFromAnotherOrigin) {
   Desk desk;
   ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
@@ -225,10 +285,9 @@ TEST(DeskOnWebView2, RefusesMessagesFromAnotherOrigin) {
   ASSERT_TRUE(desk.post_message(request(3, "get_config_path")));
   ASSERT_TRUE(wait_for_replies(desk, 3));
   const std::vector<json> replies = page_messages(desk);
-  EXPECT_EQ(replies[0].value("ok", true), false) << replies[0];
-  EXPECT_EQ(replies[1].value("ok", true), false) << replies[1];
-  EXPECT_EQ(replies[2].value("ok", false), true) << replies[2];
-  EXPECT_EQ(replies[2].value("id", 0), 3);
+  EXPECT_EQ(reply_with_id(replies, 1).value("ok", true), false) << json(replies).dump();
+  EXPECT_EQ(reply_with_id(replies, 2).value("ok", true), false) << json(replies).dump();
+  EXPECT_EQ(reply_with_id(replies, 3).value("ok", false), true) << json(replies).dump();
 }
 
 TEST(DeskOnWebView2, ClosingTheWindowEndsTheProgram) {
@@ -241,6 +300,99 @@ TEST(DeskOnWebView2, ClosingTheWindowEndsTheProgram) {
   const json closed = desk.wait_for_call("Close");
   ASSERT_FALSE(closed.is_null());
   EXPECT_FALSE(closed.value("inside_host_callback", true));
+}
+
+// Replies belong to the document that asked: requests that wait when the
+// page is reloaded are not answered in the new document, whose bridge
+// counts its ids from 1 again. Here the runtime commits the new document in
+// the same turn as it delivered the requests, before any reply can exist.
+TEST(DeskOnWebView2, ARequestOfTheDocumentBeforeIsNotAnsweredInTheReloadedOne) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  json batch = json::array();
+  for (int id = 1; id <= 20; ++id) {
+    batch.push_back({{"do", "message"}, {"source", kPage}, {"message", request(id, "list_versions")}});
+  }
+  batch.push_back({{"do", "reload"}, {"at_once", true}});
+  ASSERT_TRUE(desk.send({{"do", "batch"}, {"commands", batch}}));
+  const json reloaded =
+      desk.wait_for([](const json& e) { return is_event(e, "document") && e.value("number", 0) == 2; });
+  ASSERT_FALSE(reloaded.is_null());
+
+  // The new document's first request: its reply comes after whatever the
+  // requests before could have caused, as commands run in arrival order.
+  ASSERT_TRUE(desk.post_message(request(1, "get_config_path")));
+  const json answered = desk.wait_for([](const json& e) { return is_event(e, "page message"); });
+  ASSERT_FALSE(answered.is_null());
+  std::vector<json> in_new_document;
+  for (const json& e : desk.all([](const json& e) { return is_event(e, "page message"); })) {
+    if (e.value("document", 0) == 2) in_new_document.push_back(e.at("data"));
+  }
+  ASSERT_EQ(in_new_document.size(), 1u) << json(in_new_document).dump();
+  EXPECT_EQ(in_new_document[0].value("id", 0), 1);
+  EXPECT_TRUE(in_new_document[0].at("value").is_string()) << in_new_document[0];
+}
+
+// The web view hears of the window's moves, focus and minimising, as the
+// SDK asks.
+TEST(DeskOnWebView2, TellsTheWebViewOfTheWindowsMovesFocusAndMinimising) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  HWND window = desk.window();
+  ASSERT_NE(window, nullptr);
+
+  std::size_t from = desk.log().size();
+  SetWindowPos(window, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(desk.wait_for_call("NotifyParentWindowPositionChanged", from).is_null());
+
+  from = desk.log().size();
+  ShowWindow(window, SW_MINIMIZE);
+  const json hidden = desk.wait_for_call("put_IsVisible", from);
+  ASSERT_FALSE(hidden.is_null());
+  EXPECT_EQ(hidden.value("value", true), false);
+
+  from = desk.log().size();
+  ShowWindow(window, SW_RESTORE);
+  const json shown = desk.wait_for_call("put_IsVisible", from);
+  ASSERT_FALSE(shown.is_null());
+  EXPECT_EQ(shown.value("value", false), true);
+  EXPECT_FALSE(desk.wait_for_call("MoveFocus", from).is_null());
+}
+
+// A renderer that ends or hangs gets the page again, with the host's
+// scripts; a browser process that ends ends the program.
+TEST(DeskOnWebView2, ReloadsThePageWhenItsRendererFails) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  const std::size_t scripts =
+      desk.all([](const json& e) { return is_call(e, "AddScriptToExecuteOnDocumentCreated"); }).size();
+  for (const char* kind : {"render_exited", "render_unresponsive"}) {
+    std::size_t from = desk.log().size();
+    ASSERT_TRUE(desk.send({{"do", "process_failed"}, {"kind", kind}}));
+    std::size_t reload = 0;
+    ASSERT_FALSE(desk.wait_for_call("Reload", from, &reload).is_null()) << kind;
+    const json document =
+        desk.wait_for([](const json& e) { return is_event(e, "document") && !e.value("error_page", true); }, reload);
+    ASSERT_FALSE(document.is_null()) << kind;
+    EXPECT_EQ(document.value("uri", ""), kPage);
+    EXPECT_EQ(document["scripts"].size(), scripts);
+  }
+  ASSERT_TRUE(desk.post_message(request(1, "get_config_path")));
+  EXPECT_TRUE(wait_for_replies(desk, 1));
+}
+
+TEST(DeskOnWebView2, EndsWith101WhenTheBrowserProcessEnds) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  ASSERT_TRUE(desk.send({{"do", "process_failed"}, {"kind", "browser_exited"}}));
+  EXPECT_EQ(desk.exit_code(), 101u);
+  EXPECT_EQ(desk.error_output().rfind("Failed to setup app: the web view's browser process ended", 0), 0u)
+      << desk.error_output();
+}
+
+TEST(DeskOnWebView2, StartsWhenTheEnvironmentIsMadeInsideTheCall) {
+  Desk desk("inside:CreateCoreWebView2EnvironmentWithOptions");
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
 }
 
 // Each way start-up can fail ends the program with the host's line and 101:
@@ -260,12 +412,33 @@ TEST_P(StartUpFailure, EndsWithTheHostsLineAnd101) {
   EXPECT_TRUE(starts_with(err, "Failed to setup app: ")) << err;
   EXPECT_NE(err.find(GetParam().os_error), std::string::npos) << err;
   EXPECT_EQ(desk.all([](const json& e) { return is_event(e, "document"); }).size(), 0u);
+  // The web view is closed after the callback that failed has returned.
+  for (const json& close : desk.all([](const json& e) { return is_call(e, "Close"); })) {
+    EXPECT_FALSE(close.value("inside_host_callback", true)) << close;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, StartUpFailure,
                          ::testing::Values(Failure{"fail:CreateCoreWebView2EnvironmentWithOptions", "(os error 5)"},
                                            Failure{"late:CreateCoreWebView2EnvironmentWithOptions", "(os error 5023)"},
-                                           Failure{"late:CreateCoreWebView2Controller", "(os error 5023)"}));
+                                           Failure{"late:CreateCoreWebView2Controller", "(os error 5023)"},
+                                           Failure{"inside:CreateCoreWebView2EnvironmentWithOptions,"
+                                                   "late:CreateCoreWebView2EnvironmentWithOptions",
+                                                   "(os error 5023)"},
+                                           Failure{"fail:CreateCoreWebView2Controller", "(os error 5)"},
+                                           Failure{"fail:get_CoreWebView2", "(os error 5)"},
+                                           Failure{"fail:get_Settings", "(os error 5)"},
+                                           Failure{"fail:AddWebResourceRequestedFilter", "(os error 5)"},
+                                           Failure{"fail:add_WebResourceRequested", "(os error 5)"},
+                                           Failure{"fail:add_NavigationStarting", "(os error 5)"},
+                                           Failure{"fail:add_FrameNavigationStarting", "(os error 5)"},
+                                           Failure{"fail:add_NewWindowRequested", "(os error 5)"},
+                                           Failure{"fail:add_WebMessageReceived", "(os error 5)"},
+                                           Failure{"fail:add_NavigationCompleted", "(os error 5)"},
+                                           Failure{"fail:add_ProcessFailed", "(os error 5)"},
+                                           Failure{"fail:AddScriptToExecuteOnDocumentCreated", "(os error 5)"},
+                                           Failure{"late:AddScriptToExecuteOnDocumentCreated", "(os error 5023)"},
+                                           Failure{"fail:Navigate", "(os error 5)"}));
 
 TEST(DeskOnWebView2, StartsThroughTheSdksLoaderWithTheFakeAsItsRuntime) {
   Desk desk("", Runtime::kSdkLoader);

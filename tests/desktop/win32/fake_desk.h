@@ -13,7 +13,8 @@
 
 namespace tarnix::fake_desk {
 
-using nlohmann::json;
+// Keeps members in their order, as a page's JSON does.
+using json = nlohmann::ordered_json;
 
 // How the program finds the fake.
 enum class Runtime {

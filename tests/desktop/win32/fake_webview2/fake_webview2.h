@@ -10,7 +10,8 @@
 //                                  event the fake raises
 //   TARNIX_FAKE_WEBVIEW2_SCENARIO  comma-separated items: "fail:METHOD" (the
 //                                  call returns an error at once), "late:METHOD"
-//                                  (its completion handler gets an error),
+//                                  (its completion handler gets an error; for
+//                                  Navigate: the document cannot be had),
 //                                  "inside:METHOD" (its completion handler is
 //                                  called before the call returns)
 // The page side is driven by the test: WM_COPYDATA to the window that the
@@ -34,7 +35,8 @@
 namespace fake {
 
 using Microsoft::WRL::ComPtr;
-using nlohmann::json;
+// Keeps members in their order, as a page's JSON does.
+using json = nlohmann::ordered_json;
 
 // One line of the log.
 void log(json entry);

@@ -538,7 +538,9 @@ class View final : public Com<StubICoreWebView2, ICoreWebView2> {
     } else if (what == "new_window") {
       new_window(c.at("uri").get<std::string>());
     } else if (what == "reload") {
-      navigate(page_, true, false);
+      navigate(page_, true, false, c.value("at_once", false));
+    } else if (what == "batch") {
+      for (const json& one : c.at("commands")) command(one);
     } else if (what == "process_failed") {
       process_failed(c.at("kind").get<std::string>());
     } else {
@@ -603,11 +605,19 @@ class View final : public Com<StubICoreWebView2, ICoreWebView2> {
     return true;
   }
 
-  // A navigation of the top frame (or of a frame), each step a turn of its own.
-  void navigate(const std::string& uri, bool user, bool frame) {
+  // A navigation of the top frame (or of a frame), each step a turn of its
+  // own, or all in this turn (`at_once`: the worst case a runtime may give).
+  void navigate(const std::string& uri, bool user, bool frame, bool at_once = false) {
     const UINT64 id = ++navigations_;
     ComPtr<View> self(this);
-    post([self, uri, user, frame, id] {
+    auto step = [at_once](std::function<void()> task) {
+      if (at_once) {
+        task();
+      } else {
+        post(std::move(task));
+      }
+    };
+    step([self, uri, user, frame, id, step] {
       if (self->closed_) return;
       auto args = make<NavigationStartingArgs>(uri, user, id);
       (frame ? self->FrameNavigationStarting_ : self->NavigationStarting_).raise(self.Get(), args.Get());
@@ -624,17 +634,18 @@ class View final : public Com<StubICoreWebView2, ICoreWebView2> {
                        COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
         return;
       }
-      post([self, uri, id] {
+      step([self, uri, user, id, step] {
         if (self->closed_) return;
-        if (!self->fetch(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT)) {
+        // "late:Navigate": the document that Navigate asked for cannot be had.
+        if ((!user && scenario("late:Navigate")) || !self->fetch(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT)) {
           self->complete(id, false, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
           return;
         }
-        post([self, uri, id] {
+        step([self, uri, id, step] {
           if (self->closed_) return;
           self->page_ = uri;
           self->new_document(uri, id, false);
-          post([self, id] { self->complete(id, false, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN); });
+          step([self, id] { self->complete(id, false, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN); });
         });
       });
     });
