@@ -60,6 +60,18 @@ struct Candidates {
   }
 };
 
+// A vendor folder where the file calls find it, in the form an add stores a
+// folder: on Windows the name itself; on the stand-in, whose file calls read
+// "C:\\Program Files\\..." below the current folder, the full path of that
+// folder, so that what is found there names it from any folder.
+std::string vendor_folder_path(platform::Platform& p, std::string_view folder) {
+  if (p.separator() != '/') return std::string(folder);
+  auto here = p.full_path(".");
+  if (!here) return std::string(folder);
+  auto full = p.full_path(p.join(*here, folder));
+  return full ? *full : std::string(folder);
+}
+
 Candidates gather_candidates() {
   auto& p = platform::current();
   std::vector<std::string> homes = read_javasoft_homes();
@@ -68,12 +80,13 @@ Candidates gather_candidates() {
   // The vendor folders and the folders in them, first, so that the list is
   // sized once.
   struct Vendor {
-    std::string_view folder;
+    std::string folder;
     std::vector<std::string> entries;
   };
   std::vector<Vendor> vendors;
   std::size_t total = homes.size();
-  for (std::string_view folder : kVendorFolders) {
+  for (std::string_view name : kVendorFolders) {
+    std::string folder = vendor_folder_path(p, name);
     auto info = p.metadata(folder);
     if (!info) continue;
     if (!info->is_directory) continue;  // a file of that name is no JDK and holds none
@@ -99,7 +112,7 @@ Candidates gather_candidates() {
   candidates.known_folder.reserve(total);
   for (std::string& home : homes) candidates.add(std::move(home), false);
   for (Vendor& vendor : vendors) {
-    candidates.add(std::string(vendor.folder), true);
+    candidates.add(std::move(vendor.folder), true);
     for (std::string& entry : vendor.entries) candidates.add(std::move(entry), true);
   }
   return candidates;

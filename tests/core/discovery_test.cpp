@@ -291,9 +291,10 @@ TEST(CollectConfiguredPaths, LowerCasesWithoutTrimming) {
 
 #ifndef _WIN32
 // The stand-in's vendor folders lie below the working folder (C:/Program
-// Files/...). What it finds there is written with the separator of the
-// vendor folder, and matches a configured path written either way.
-TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
+// Files/...). What it finds there is named by its full path, as an add
+// stores a folder, so that it names the same folder from any other; a
+// configured path matches it written with either separator.
+TEST(DiscoveryStandIn, FoundFoldersAreNamedByTheirFullPaths) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("tarnix-discovery-" + std::to_string(std::random_device()()));
   auto write = [](const fs::path& p, const std::string& text) {
@@ -309,9 +310,10 @@ TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   ::setenv("TARNIX_REGISTRY_FILE", (dir / "registry.json").c_str(), 1);
   ::unsetenv("JAVA_HOME");
+  const std::string full = dir.string();
   Config config;
-  config.versions["zulu"] = JdkEntry{"C:\\Program Files\\Zulu\\jdk-21", std::nullopt, std::nullopt};
-  config.versions["java"] = JdkEntry{"C:/Program Files/Java/jdk-17", std::nullopt, std::nullopt};
+  config.versions["zulu"] = JdkEntry{full + "/C:\\Program Files\\Zulu\\jdk-21", std::nullopt, std::nullopt};
+  config.versions["java"] = JdkEntry{full + "/C:/Program Files/Java/jdk-17", std::nullopt, std::nullopt};
   testing::write_config(config);
 
   const fs::path start = fs::current_path();
@@ -320,8 +322,9 @@ TEST(DiscoveryStandIn, FoundFoldersKeepTheVendorFoldersSeparator) {
   fs::current_path(start);
   fs::remove_all(dir);
 
-  ASSERT_EQ(paths(found), (std::vector<std::string>{"C:\\Program Files\\Java\\link", "C:\\Program Files\\Java\\jdk-17",
-                                                    "C:\\Program Files\\Zulu\\jdk-21"}));
+  ASSERT_EQ(paths(found),
+            (std::vector<std::string>{full + "/C:/Program Files/Java/link", full + "/C:/Program Files/Java/jdk-17",
+                                      full + "/C:/Program Files/Zulu/jdk-21"}));
   EXPECT_FALSE(found[0].already_configured);
   EXPECT_TRUE(found[1].already_configured);
   EXPECT_TRUE(found[2].already_configured);
