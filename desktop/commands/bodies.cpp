@@ -73,10 +73,16 @@ std::optional<ImportCandidate> import_java_home() { return import_candidate(); }
 
 BodyResult<std::optional<std::string>> get_current_alias() { return text_error(read_current_alias()); }
 
-BodyResult<void> validate_jdk_path(const std::string& path) { return text_error(check_jdk_root(path)); }
+// Both check a folder by the rule of an add, so that the Add dialog shows why
+// a folder cannot be added before the user presses Add.
+BodyResult<void> validate_jdk_path(const std::string& path) {
+  auto checked = check_new_folder(path);
+  if (!checked) return unexpected(error_message(checked.error()));
+  return {};
+}
 
 BodyResult<ProbedMetadata> probe_jdk_metadata(const std::string& path) {
-  auto checked = check_jdk_root(path);
+  auto checked = check_new_folder(path);
   if (!checked) return unexpected(error_message(checked.error()));
   auto probe = probe_metadata(path);
   if (!probe) return ProbedMetadata{};

@@ -258,6 +258,22 @@ TEST_F(BodiesTest, ValidateAndProbe) {
   EXPECT_EQ(err("probe_jdk_metadata", path("C:\\jre")),
             "Invalid JDK path: bin\\javac.exe not found in: C:\\jre (this looks like a JRE, not a full JDK)");
   EXPECT_TRUE(fake.runs.size() == 1u);  // only the bare JDK's launcher ran, not the JRE's
+
+  // The rule of an add: a JDK folder that an add refuses is refused before it,
+  // with the add's reason (and nothing runs).
+  fake.add_jdk("C:\\odd;name");
+  fake.add_jdk("C:\\p%PATH%x");
+  const std::string nul = std::string("C:\\Java\\jdk-17") + '\0';
+  fake.add_jdk(nul);  // the system reads the path up to the NUL: a JDK
+  for (const std::string& folder : {std::string("C:\\odd;name"), std::string("C:\\p%PATH%x"), nul}) {
+    const std::string refusal = err("add_jdk", add("java", folder));
+    EXPECT_EQ(err("validate_jdk_path", path(folder)), refusal);
+    EXPECT_EQ(err("probe_jdk_metadata", path(folder)), refusal);
+  }
+  EXPECT_EQ(
+      err("validate_jdk_path", path("C:\\p%PATH%x")),
+      "Invalid JDK path: Folder contains '%', which Windows expands in Path as a variable reference: C:\\p%PATH%x");
+  EXPECT_TRUE(fake.runs.size() == 1u);
 }
 
 TEST_F(BodiesTest, SuggestedAlias) {
