@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/shell_snippet.h"
+#include "core/java/alias.h"
 #include "core/java/config_store.h"
 #include "core/java/inspect.h"
 #include "core/java/manage.h"

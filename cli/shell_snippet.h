@@ -23,14 +23,6 @@ std::string powershell_single_quoted_body(std::string_view s);
 // assignment, and what follows it would run as a command.
 std::optional<char> cmd_unprintable(std::string_view s);
 
-// An alias as it is typed after a subcommand in a hint, so that the hint works
-// when pasted into CMD, PowerShell or a POSIX shell: as it is when it holds
-// only letters, digits and "._+:/=-"; else in double quotes, a '"' written as
-// \" and the backslashes before it or at the end doubled (the Windows
-// command-line rules). One that starts with '-' follows "-- ", so that it is
-// not read as an option.
-std::string hint_argument(std::string_view alias);
-
 // The JDK home's bin folder: the path without its trailing backslashes,
 // followed by "\bin".
 std::string bin_folder(std::string_view home);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/java/alias.h"
 #include "core/java/config_store.h"
 #include "core/java/environment.h"
 #include "core/java/error.h"
@@ -105,8 +106,9 @@ std::vector<DoctorCheck> run_doctor() {
     if (auto ok = check_jdk_root(entry.path)) {
       checks.push_back(check_ok(name, "Path valid: " + entry.path));
     } else {
-      checks.push_back(check_error(name, error_message(ok.error()),
-                                   "Run 'tarnix remove " + *alias + "' then re-add with a correct path"));
+      checks.push_back(
+          check_error(name, error_message(ok.error()),
+                      "Run 'tarnix remove " + hint_argument(*alias) + "' then re-add with a correct path"));
     }
   }
 
@@ -114,7 +116,7 @@ std::vector<DoctorCheck> run_doctor() {
     checks.push_back(check_warning("JAVA_HOME Consistency",
                                    "JAVA_HOME (" + *java_home + ") does not match selected alias '" + *config.current +
                                        "' path (" + current_entry->path + ")",
-                                   "Run 'tarnix use " + *config.current + "' to resync"));
+                                   "Run 'tarnix use " + hint_argument(*config.current) + "' to resync"));
   }
   return checks;
 }

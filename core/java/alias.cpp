@@ -45,4 +45,27 @@ std::string unique_alias(const std::string& base, const std::unordered_set<std::
   }
 }
 
+std::string hint_argument(std::string_view alias) {
+  const bool plain = !alias.empty() && alias.find_first_not_of(
+                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                           "0123456789._+:/=-") == std::string_view::npos;
+  std::string out = !alias.empty() && alias.front() == '-' ? "-- " : "";
+  if (plain) return out.append(alias);
+  out += '"';
+  std::size_t backslashes = 0;
+  for (char c : alias) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes stand for themselves unless a quote follows them.
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+  return out;
+}
+
 }  // namespace tarnix

@@ -56,34 +56,6 @@ TEST(ShellSnippet, QuotingForEachShell) {
   }
 }
 
-// An alias in a hint: plain ones as they are, others in double quotes by the
-// Windows command-line rules, and one that looks like an option after "--".
-TEST(ShellSnippet, HintArguments) {
-  struct Case {
-    std::string alias;
-    std::string typed;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"java21", "java21"},
-           {"temurin-17.0.2+8", "temurin-17.0.2+8"},
-           {"my jdk", "\"my jdk\""},
-           {"a&b", "\"a&b\""},
-           {"a|b>c", "\"a|b>c\""},
-           {"x;calc", "\"x;calc\""},
-           {"a,b", "\"a,b\""},
-           {"O'Brien", "\"O'Brien\""},
-           {"J\u00e4va", "\"J\u00e4va\""},
-           {"--help", "-- --help"},
-           {"-x y", "-- \"-x y\""},
-           {"say \"hi\"", "\"say \\\"hi\\\"\""},
-           {"a\\b", "\"a\\b\""},
-           {"a\\\"b", "\"a\\\\\\\"b\""},
-           {"ends\\", "\"ends\\\\\""},
-       }) {
-    EXPECT_EQ(hint_argument(c.alias), c.typed) << c.alias;
-  }
-}
-
 TEST(ShellSnippet, ShellNames) {
   for (const char* n : {"powershell", "ps", "ps1"}) EXPECT_EQ(shell_from_name(n), Shell::PowerShell);
   for (const char* n : {"cmd", "bat"}) EXPECT_EQ(shell_from_name(n), Shell::Cmd);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tarnix {
 namespace {
 
@@ -43,6 +46,34 @@ TEST(UniqueAlias, AppendsTheFirstFreeNumber) {
   EXPECT_EQ(unique_alias("java", {"java", "java-2", "java-3"}), "java-4");
   EXPECT_EQ(unique_alias("java", {"java-2"}), "java");
   EXPECT_EQ(unique_alias("java21", {"Java21"}), "java21");
+}
+
+// An alias in a hint: plain ones as they are, others in double quotes by the
+// Windows command-line rules, and one that looks like an option after "--".
+TEST(HintArgument, QuotedWhereAShellWouldSplitOrReadIt) {
+  struct Case {
+    std::string alias;
+    std::string typed;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"java21", "java21"},
+           {"temurin-17.0.2+8", "temurin-17.0.2+8"},
+           {"my jdk", "\"my jdk\""},
+           {"a&b", "\"a&b\""},
+           {"a|b>c", "\"a|b>c\""},
+           {"x;calc", "\"x;calc\""},
+           {"a,b", "\"a,b\""},
+           {"O'Brien", "\"O'Brien\""},
+           {"J\u00e4va", "\"J\u00e4va\""},
+           {"--help", "-- --help"},
+           {"-x y", "-- \"-x y\""},
+           {"say \"hi\"", "\"say \\\"hi\\\"\""},
+           {"a\\b", "\"a\\b\""},
+           {"a\\\"b", "\"a\\\\\\\"b\""},
+           {"ends\\", "\"ends\\\\\""},
+       }) {
+    EXPECT_EQ(hint_argument(c.alias), c.typed) << c.alias;
+  }
 }
 
 }  // namespace
