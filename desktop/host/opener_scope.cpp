@@ -89,12 +89,15 @@ bool is_document_type(std::string_view name) {
   return false;
 }
 
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const PathQuery& look_at) {
+Expected<OpenRequest, std::string> check_open_target(std::string_view target, const PathQuery& look_at) {
   const std::string refused = "Not allowed to open " + std::string(target);
+  auto opens = [&](OpenerTarget kind, std::string_view opened) {
+    return OpenRequest{std::string(target), kind, std::string(opened)};
+  };
   if (target.find('\0') != std::string_view::npos) return unexpected(refused);
   if (std::string_view prefix = address_prefix(target); !prefix.empty()) {
     if (!address_rest_allowed(target.substr(prefix.size()))) return unexpected(refused);
-    return OpenerTarget::Address;
+    return opens(OpenerTarget::Address, target);
   }
   const std::optional<std::size_t> root = local_root_length(target);
   if (!root || !local_path_allowed(target, *root)) return unexpected(refused);
@@ -105,7 +108,9 @@ Expected<OpenerTarget, std::string> check_open_target(std::string_view target, c
   const std::optional<PathFacts> facts = look_at(path);
   if (!facts) return unexpected("Could not open " + std::string(target) + ": no such file or folder");
   switch (facts->kind) {
-    case PathKind::Folder: return OpenerTarget::Folder;
+    case PathKind::Folder: return opens(OpenerTarget::Folder, target);
+    // Opening a folder runs nothing, wherever the link to it is.
+    case PathKind::FolderLink: return opens(OpenerTarget::Folder, facts->folder);
     case PathKind::Link: return unexpected(refused + ": it is a link");
     case PathKind::Other: return unexpected(refused + ": it is not a file or a folder");
     case PathKind::File: break;
@@ -113,7 +118,7 @@ Expected<OpenerTarget, std::string> check_open_target(std::string_view target, c
   if (!is_document_type(file_name(path)))
     return unexpected(refused + ": only folders and " + document_types_text() + " files are opened");
   if (facts->executable) return unexpected(refused + ": it would run a program");
-  return OpenerTarget::File;
+  return opens(OpenerTarget::File, target);
 }
 
 Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args, const PathQuery& look_at) {
@@ -123,10 +128,7 @@ Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args,
   if (args.contains("with") && !args["with"].is_null()) {
     return unexpected(std::string("Opening with a named program is not allowed"));
   }
-  std::string target = args["path"].get<std::string>();
-  auto kind = check_open_target(target, look_at);
-  if (!kind) return pass_error(kind);
-  return OpenRequest{std::move(target), *kind};
+  return check_open_target(args["path"].get<std::string>(), look_at);
 }
 
 }  // namespace tarnix::host

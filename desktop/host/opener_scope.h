@@ -18,23 +18,32 @@ namespace tarnix::host {
 enum class OpenerTarget { Address, Folder, File };
 
 // What a local path names, its last component taken as it is: a link there
-// is a link, whatever it leads to.
+// is a link, and only its end tells whether it leads to a folder.
 enum class PathKind {
   Folder,
-  File,   // a regular file
-  Link,   // a symbolic link, or on Windows any reparse point (a junction too)
-  Other,  // a device, a FIFO, a socket
+  File,        // a regular file
+  FolderLink,  // a link whose end, every link on the way followed, is a folder
+  Link,        // any other link: to a file, a device or nothing; on Windows any other reparse point
+  Other,       // a device, a FIFO, a socket
 };
 
 struct PathFacts {
   PathKind kind = PathKind::Other;
   bool executable = false;  // a file that may run as a program (Linux: any execute permission)
+  std::string folder{};     // a FolderLink's end: the folder's full path, with no link in it
 };
 
 // What the system says a local path names, without following a link in its
-// last component; none when it does not exist or cannot be looked at. Each
-// host gives its own.
+// last component (but for a link, where it leads); none when it does not
+// exist or cannot be looked at. Each host gives its own.
 using PathQuery = std::function<std::optional<PathFacts>(std::string_view path)>;
+
+// What the opener hands to the system's default handler.
+struct OpenRequest {
+  std::string target;  // as it was asked for; the replies name it
+  OpenerTarget kind;
+  std::string opened;  // what the handler gets: the target, or for a link to a folder the folder
+};
 
 // The opener's whole rule. `target` is allowed when it is
 //  - an address beginning with "mailto:", "tel:", "http://" or "https://",
@@ -48,19 +57,17 @@ using PathQuery = std::function<std::optional<PathFacts>(std::string_view path)>
 //    system drops those, so another file would open). `look_at` is asked only
 //    for such a path (without its trailing separators), once: it must name
 //    an existing folder, which opens as a folder whatever its name ends with,
-//    or a regular file of a document type (see is_document_type) that is not
-//    executable. A link, a device and any other file are refused.
+//    a link whose end is a folder, which opens as that folder, or a regular
+//    file of a document type (see is_document_type) that is not executable.
+//    Any other link (a document is never opened through one), a device and
+//    any other file are refused.
 // Text with a NUL character is refused: the system would see another path.
 // The refusal is the error text that the page receives.
-Expected<OpenerTarget, std::string> check_open_target(std::string_view target, const PathQuery& look_at);
+Expected<OpenRequest, std::string> check_open_target(std::string_view target, const PathQuery& look_at);
 
 // What the opener's `open` command was asked, read from its arguments: a
 // string `path` that the rule above allows, and no named program (`with`
 // absent or null). Every host's opener reads its requests with it.
-struct OpenRequest {
-  std::string target;
-  OpenerTarget kind;
-};
 Expected<OpenRequest, std::string> read_open_request(const nlohmann::json& args, const PathQuery& look_at);
 
 // Whether a file of this name is a document whose viewers run nothing: its

@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "core/platform/posix/posix_platform.h"
 #include "desktop/host/facilities.h"
 #include "desktop/host/opener_scope.h"
@@ -20,11 +23,26 @@ struct Launch {
   std::string target;
 };
 
-// What a path names, its last component not followed (lstat).
-std::optional<PathFacts> look_at(std::string_view path) {
+// Where a link leads when its end is a folder: that folder's path, every
+// link in it resolved (realpath); none when the end is anything else.
+std::optional<std::string> folder_behind_link(const std::string& link) {
+  std::unique_ptr<char, decltype(&std::free)> end(::realpath(link.c_str(), nullptr), &std::free);
+  if (!end) return std::nullopt;  // dangling, a loop
   struct stat st {};
-  if (::lstat(platform::posix_path(path).c_str(), &st) != 0) return std::nullopt;
-  if (S_ISLNK(st.st_mode)) return PathFacts{PathKind::Link};
+  if (::lstat(end.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::string(end.get());
+}
+
+// What a path names, its last component not followed (lstat); a link is
+// followed only to learn whether its end is a folder.
+std::optional<PathFacts> look_at(std::string_view path) {
+  const std::string system_path = platform::posix_path(path);
+  struct stat st {};
+  if (::lstat(system_path.c_str(), &st) != 0) return std::nullopt;
+  if (S_ISLNK(st.st_mode)) {
+    if (auto folder = folder_behind_link(system_path)) return PathFacts{PathKind::FolderLink, false, *folder};
+    return PathFacts{PathKind::Link};
+  }
   if (S_ISDIR(st.st_mode)) return PathFacts{PathKind::Folder};
   if (S_ISREG(st.st_mode)) return PathFacts{PathKind::File, (st.st_mode & 0111) != 0};
   return PathFacts{PathKind::Other};
@@ -48,11 +66,11 @@ void open_link_command(const FacilityContext& context, const json& args, Respond
     return;
   }
   const std::string& target = request->target;
-  std::string uri = target;
+  std::string uri = request->opened;
   if (request->kind != OpenerTarget::Address) {
     // The path as this machine's files take it: a drive path names a folder
     // below the current one.
-    GFile* file = g_file_new_for_path(platform::posix_path(target).c_str());
+    GFile* file = g_file_new_for_path(platform::posix_path(request->opened).c_str());
     char* file_uri = g_file_get_uri(file);
     uri = file_uri;
     g_free(file_uri);

@@ -36,13 +36,49 @@ std::string system_error_text(DWORD code) {
          std::to_string(code) + ")";
 }
 
-// What a path names, its last component not followed: the handle is opened
-// on a link or a junction itself, and a device name ("NUL.txt") opens the
-// device, which is no disk file.
+// Where a link leads when its end is a folder: that folder's drive path, as
+// the system names it once every link on the way is followed; none when the
+// end is anything else, or a folder without a drive path (a share, a volume
+// with no letter).
+std::optional<std::string> folder_behind_link(const std::wstring& link) {
+  HANDLE end = CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (end == INVALID_HANDLE_VALUE) return std::nullopt;  // dangling
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::wstring path;
+  if (GetFileType(end) == FILE_TYPE_DISK && GetFileInformationByHandle(end, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const DWORD size = GetFinalPathNameByHandleW(end, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size > 0) {
+      path.resize(size);
+      const DWORD length = GetFinalPathNameByHandleW(end, path.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      path.resize(length < size ? length : 0);
+    }
+  }
+  CloseHandle(end);
+  // "\\?\C:\..."; a share's is "\\?\UNC\...".
+  const std::wstring_view drive_prefix = L"\\\\?\\";
+  if (path.size() < drive_prefix.size() + 3 || path.compare(0, drive_prefix.size(), drive_prefix) != 0 ||
+      path[drive_prefix.size() + 1] != L':' || path[drive_prefix.size() + 2] != L'\\')
+    return std::nullopt;
+  return win32::narrow(path.substr(drive_prefix.size()));
+}
+
+// What a path names, its last component not followed. Its own attributes
+// say whether it is a link: a junction and a symbolic link are reparse
+// points (and Wine shows a Unix symbolic link to a folder as one); a link is
+// followed only to learn whether its end is a folder. Anything else is judged
+// on a handle opened on the path itself, so a device name ("NUL.txt") opens
+// the device, which is no disk file.
 std::optional<PathFacts> look_at(std::string_view path) {
-  HANDLE file = CreateFileW(win32::wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::wstring wide = win32::wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (auto folder = folder_behind_link(wide)) return PathFacts{PathKind::FolderLink, false, *folder};
+    return PathFacts{PathKind::Link};
+  }
+  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool disk = GetFileType(file) == FILE_TYPE_DISK;
@@ -54,15 +90,18 @@ std::optional<PathFacts> look_at(std::string_view path) {
   return PathFacts{PathKind::File};
 }
 
-CommandReply open_with_default_handler(const std::string& target, OpenerTarget kind) {
-  std::wstring file = win32::wide(target);
+CommandReply open_with_default_handler(const OpenRequest& request) {
+  const std::string& target = request.target;
+  const OpenerTarget kind = request.kind;
+  std::wstring file = win32::wide(request.opened);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpFile = file.c_str();
   info.nShow = SW_SHOWNORMAL;
   if (kind == OpenerTarget::Folder) {
-    // A folder whose name ends like a program's still opens as a folder.
+    // A folder whose name ends like a program's still opens as a folder (a
+    // link to one opens as the folder it leads to).
     info.fMask |= SEE_MASK_CLASSNAME;
     info.lpClass = L"Folder";
   } else if (kind == OpenerTarget::File) {
@@ -88,7 +127,7 @@ void open_link_command(const FacilityContext& context, const json& args, Respond
   // Owned by the reply's task on the main thread (left when the window is gone).
   auto* held = new Responder(std::move(respond));
   std::thread([window, request = std::move(*request), held] {
-    CommandReply reply = open_with_default_handler(request.target, request.kind);
+    CommandReply reply = open_with_default_handler(request);
     win32::post_to_window(window, [held, reply] {
       std::unique_ptr<Responder> respond(held);
       (*respond)(reply);

@@ -56,7 +56,8 @@ class DeskUnderXvfb : public ::testing::Test {
     };
 
     // The desk's current folder holds the folder that drive paths name, with
-    // a document and programs dressed as documents; the default handler of
+    // a document, programs dressed as documents and links to a program, to
+    // the document and to the folder; the default handler of
     // folders, documents and programs (as Wine registers itself for Windows
     // programs) is a script that notes what it was given.
     const std::string opened_folder = home_ + "/C:/Opened";
@@ -67,6 +68,8 @@ class DeskUnderXvfb : public ::testing::Test {
     std::ofstream(opened_folder + "/script.txt") << "#!/bin/sh\necho ran\n";
     fs::permissions(opened_folder + "/script.txt", fs::perms::owner_all);
     fs::create_symlink("run.exe", opened_folder + "/linked.txt");
+    fs::create_symlink("config.json", opened_folder + "/linked.json");
+    fs::create_directory_symlink("jdk-21", opened_folder + "/current");
     std::ofstream(opened_folder + "/launcher.desktop")
         << "[Desktop Entry]\nType=Application\nName=Launcher\nExec=/bin/true\n";
     // What the handler was given reaches the test through a FIFO that the
@@ -230,6 +233,7 @@ TEST_F(DeskUnderXvfb, FoldersAndDocumentsReachTheDefaultHandlerAndProgramsDoNot)
   EXPECT_EQ(v["openedBackslashes"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(v["openedSlashes"], json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(v["openedDocument"], json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(v["openedFolderLink"], json({{"ok", true}, {"value", nullptr}}));
   // Programs, whatever they are named, scripts, launchers, links and devices
   // are refused before any handler is asked; each of them has one here.
   const std::string not_document = ": only folders and .json, .txt, .log and .md files are opened";
@@ -240,6 +244,7 @@ TEST_F(DeskUnderXvfb, FoldersAndDocumentsReachTheDefaultHandlerAndProgramsDoNot)
       {"C:\\Opened\\launcher.desktop", not_document},
       {"C:\\Opened\\script.txt", ": it would run a program"},
       {"C:\\Opened\\linked.txt", ": it is a link"},
+      {"C:\\Opened\\linked.json", ": it is a link"},
       {"/proc/self/exe", ": it is a link"},
       {"/dev/tty", ": it is not a file or a folder"},
   };
@@ -248,12 +253,13 @@ TEST_F(DeskUnderXvfb, FoldersAndDocumentsReachTheDefaultHandlerAndProgramsDoNot)
     const auto& [path, why] = refused[i];
     EXPECT_EQ(v["refused"][i], json({{"ok", false}, {"error", "Not allowed to open " + path + why}}));
   }
-  // The handler runs on its own: wait for its three notes, the folder's two
-  // and the document's; the refused paths were asked for before them.
+  // The handler runs on its own: wait for its four notes, the folder's
+  // three (the link's too: it is given the folder the link leads to) and the
+  // document's; the refused paths were asked for before them.
   std::vector<std::string> opened;
-  std::istringstream notes(tarnix::testing::read_until(opened_fd_, 60, 3));
+  std::istringstream notes(tarnix::testing::read_until(opened_fd_, 60, 4));
   for (std::string line; std::getline(notes, line);) opened.push_back(line);
-  ASSERT_EQ(opened.size(), 3u) << notes.str();
+  ASSERT_EQ(opened.size(), 4u) << notes.str();
   std::sort(opened.begin(), opened.end());
   const std::string folder = home_ + "/C:/Opened/jdk-21", document = home_ + "/C:/Opened/config.json";
   for (std::size_t i = 0; i < opened.size(); ++i) {

@@ -28,7 +28,8 @@ constexpr bool kSlashRooted = true;
 const PathFacts kFolder{PathKind::Folder};
 const PathFacts kFile{PathKind::File};
 const PathFacts kProgram{PathKind::File, true};
-const PathFacts kLinkFacts{PathKind::Link};
+const PathFacts kLinkFacts{PathKind::Link};  // a link to a file, a device or nothing
+PathFacts folder_link(std::string folder) { return {PathKind::FolderLink, false, std::move(folder)}; }
 const PathFacts kDeviceFacts{PathKind::Other};
 
 // A small machine: what each path names, as the host's query says it.
@@ -68,9 +69,11 @@ const std::map<std::string, PathFacts> kFiles = {
     {"C:\\tools\\archive.tar.gz", kFile},
     {"C:\\tools\\README", kFile},
     {"C:\\tools\\exe", kProgram},
-    {"C:\\tools\\script.txt", kProgram},  // a document with an execute permission
-    {"C:\\tools\\linked.txt", kLinkFacts},
-    {"C:\\jdks\\current", kLinkFacts},  // a link (or junction) to a folder
+    {"C:\\tools\\script.txt", kProgram},    // a document with an execute permission
+    {"C:\\tools\\linked.txt", kLinkFacts},  // a link to a document
+    {"C:\\jdks\\dangling", kLinkFacts},
+    {"C:\\jdks\\current", folder_link("C:\\jdks\\jdk-21.0.2")},  // a junction or a link to a folder
+    {"C:\\jdks\\linked.exe", folder_link("C:\\jdks\\tool.exe")},
     {"C:\\tools\\pipe.txt", kDeviceFacts},
     {"C:\\tools\\nul.txt", kDeviceFacts},
     {"/home/user/jdks/jdk-21", kFolder},
@@ -78,6 +81,7 @@ const std::map<std::string, PathFacts> kFiles = {
     {"/", kFolder},
     {"/dev/tty", kDeviceFacts},
     {"/proc/self/exe", kLinkFacts},
+    {"/usr/lib/jvm/default-java", folder_link("/usr/lib/jvm/java-21-openjdk-amd64")},
 };
 
 TEST(OpenerScope, PathsAndAddresses) {
@@ -86,10 +90,13 @@ TEST(OpenerScope, PathsAndAddresses) {
     std::optional<OpenerTarget> opens;  // none: refused
     const char* refusal = kAllowed;
     std::string looked_at = "";  // the path the query was asked about, when not the target itself
+    std::string opened = "";     // what the handler gets, when not the target itself
   };
   // A path rooted at a separator is local only where that is the system's separator.
-  auto slash = [](std::string target, std::optional<OpenerTarget> opens, const char* refusal = kAllowed) {
-    return kSlashRooted ? Case{std::move(target), opens, refusal} : Case{std::move(target), std::nullopt, kRefused};
+  auto slash = [](std::string target, std::optional<OpenerTarget> opens, const char* refusal = kAllowed,
+                  std::string opened = "") {
+    return kSlashRooted ? Case{std::move(target), opens, refusal, "", std::move(opened)}
+                        : Case{std::move(target), std::nullopt, kRefused};
   };
   const std::vector<Case> cases = {
       // Drive paths, either separator, as the page sends JDK folders, JAVA_HOME and config.json.
@@ -109,6 +116,10 @@ TEST(OpenerScope, PathsAndAddresses) {
       {"C:\\jdks\\tool.exe", OpenerTarget::Folder},
       {"C:\\jdks\\launcher.BAT\\", OpenerTarget::Folder, kAllowed, "C:\\jdks\\launcher.BAT"},
       {"C:\\jdks\\notes.txt", OpenerTarget::Folder},
+      // A link whose end is a folder opens as that folder.
+      {"C:\\jdks\\current", OpenerTarget::Folder, kAllowed, "", "C:\\jdks\\jdk-21.0.2"},
+      {"C:\\jdks\\current\\", OpenerTarget::Folder, kAllowed, "C:\\jdks\\current", "C:\\jdks\\jdk-21.0.2"},
+      {"C:\\jdks\\linked.exe", OpenerTarget::Folder, kAllowed, "", "C:\\jdks\\tool.exe"},  // names do not matter
       // Every file that is not a document: programs, types that run code,
       // scripts, launchers, programs named like documents, files of no type.
       {"C:\\tools\\run.exe", std::nullopt, kNotDocument},
@@ -133,17 +144,20 @@ TEST(OpenerScope, PathsAndAddresses) {
       {"C:\\tools\\archive.tar.gz", std::nullopt, kNotDocument},
       {"C:\\tools\\README", std::nullopt, kNotDocument},
       {"C:\\tools\\exe", std::nullopt, kNotDocument},
-      // A document that may run, a link, a device or a FIFO.
+      // A document that may run, any other link (a document never opens
+      // through one), a device or a FIFO.
       {"C:\\tools\\script.txt", std::nullopt, kRuns},
       {"C:\\tools\\linked.txt", std::nullopt, kLink},
-      {"C:\\jdks\\current", std::nullopt, kLink},
-      {"C:\\jdks\\current\\", std::nullopt, kLink, "C:\\jdks\\current"},  // not followed for a trailing separator
+      // A trailing separator does not have the link followed.
+      {"C:\\tools\\linked.txt\\", std::nullopt, kLink, "C:\\tools\\linked.txt"},
+      {"C:\\jdks\\dangling", std::nullopt, kLink},
       {"C:\\tools\\pipe.txt", std::nullopt, kDevice},
       {"C:\\tools\\nul.txt", std::nullopt, kDevice},
       // Paths rooted at '/' where that is the system's separator.
       slash("/home/user/jdks/jdk-21", OpenerTarget::Folder),
       slash("/home/user/.config/tarnix/config.json", OpenerTarget::File),
       slash("/", OpenerTarget::Folder),
+      slash("/usr/lib/jvm/default-java", OpenerTarget::Folder, kAllowed, "/usr/lib/jvm/java-21-openjdk-amd64"),
       slash("\\Java\\jdk-21", std::nullopt, kMissing),  // the stand-in reads either separator
       slash("/dev/tty", std::nullopt, kDevice),
       slash("/proc/self/exe", std::nullopt, kLink),
@@ -202,7 +216,9 @@ TEST(OpenerScope, PathsAndAddresses) {
     const auto checked = check_open_target(c.target, look_at);
     if (c.opens) {
       ASSERT_TRUE(checked.has_value()) << checked.error();
-      EXPECT_EQ(*checked, *c.opens);
+      EXPECT_EQ(checked->kind, *c.opens);
+      EXPECT_EQ(checked->target, c.target);
+      EXPECT_EQ(checked->opened, c.opened.empty() ? c.target : c.opened);
     } else {
       ASSERT_FALSE(checked.has_value());
       EXPECT_NE(checked.error().find(c.refusal), std::string::npos) << checked.error();

@@ -21,7 +21,7 @@ return {
   missingPath: await settle(invoke('plugin:shell|open', { path: '/nonexistent/tarnix-desk-test' })),
   // Drive paths name files of this machine (below the desk's current folder):
   // programs and other things that are no folder or document first, then a
-  // folder and a document.
+  // folder, a document and a link to the folder.
   refused: await Promise.all(
     [
       'C:\\Opened\\run.exe',
@@ -30,6 +30,7 @@ return {
       'C:\\Opened\\launcher.desktop',
       'C:\\Opened\\script.txt',
       'C:\\Opened\\linked.txt',
+      'C:\\Opened\\linked.json',
       '/proc/self/exe',
       '/dev/tty',
     ].map((path) => settle(invoke('plugin:shell|open', { path }))),
@@ -37,6 +38,7 @@ return {
   openedBackslashes: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\jdk-21' })),
   openedSlashes: await settle(invoke('plugin:shell|open', { path: 'C:/Opened/jdk-21' })),
   openedDocument: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\config.json' })),
+  openedFolderLink: await settle(invoke('plugin:shell|open', { path: 'C:\\Opened\\current' })),
   order,
   title: document.title,
 };

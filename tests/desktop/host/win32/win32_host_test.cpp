@@ -497,19 +497,56 @@ TEST_F(Win32Facilities, ThePickerAnswersTheChosenFolder) {
   EXPECT_TRUE(fs::equivalent(fs::path(win32::wide(chosen.get<std::string>())), folder)) << reply.body;
 }
 
-// A file type of the test's own prefix, opened by the handler the test names
-// (in the classes root: Wine's shell does not read the user's own classes).
+// A key's default value in the classes root of the test's own prefix (Wine's
+// shell does not read the user's own classes).
+void set_class_default(const std::wstring& key, const std::wstring& value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(opened);
+}
+
+// A file type of the test's own prefix, opened by the handler the test names.
 void register_file_type(const std::wstring& type, const std::wstring& handler) {
-  auto set_default = [](const std::wstring& key, const std::wstring& value) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(opened);
-  };
-  set_default(type, L"TarnixTest.Document");
-  set_default(L"TarnixTest.Document\\shell\\open\\command", L"\"" + handler + L"\" \"%1\"");
+  set_class_default(type, L"TarnixTest.Document");
+  set_class_default(L"TarnixTest.Document\\shell\\open\\command", L"\"" + handler + L"\" \"%1\"");
+}
+
+// Whether the system shows a path as a link (a reparse point).
+bool is_link(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Makes `link`, beside `folder`, a link to it (names without spaces). Wine 8
+// makes no Windows link (CreateSymbolicLinkW reports success and makes
+// nothing, a junction's reparse data is refused), but it shows a Unix
+// symbolic link to a folder as a reparse point: that link is made by the
+// system's own ln, which Wine starts as it starts any program, though with no
+// process to wait for, so the test waits for the link itself (the limit only
+// guards against a hang).
+bool make_folder_link(const fs::path& folder, const fs::path& link) {
+  if (CreateSymbolicLinkW(link.c_str(), folder.c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      is_link(link))
+    return true;
+  std::wstring command = L"ln -s " + folder.filename().wstring() + L" " + link.filename().wstring();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, link.parent_path().c_str(),
+                      &startup, &process))
+    return false;
+  if (process.hProcess) CloseHandle(process.hProcess);
+  if (process.hThread) CloseHandle(process.hThread);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!is_link(link)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(10);
+  }
+  return true;
 }
 
 fs::path marker_of(fs::path opened) { return opened += ".opened"; }
@@ -593,6 +630,29 @@ TEST_F(Win32Opener, RunsNoProgramDressedAsADocument) {
   // was noted.
   open_document(folder / "after.txt");
   for (const Refused& r : refused) EXPECT_FALSE(fs::exists(marker_of(r.path))) << win32::narrow(r.path.wstring());
+}
+
+// A link to a JDK folder (a package manager's "current", say) opens as the
+// folder it leads to: the system's folder handler, the test's handler here,
+// is given that folder, not the link.
+TEST_F(Win32Opener, OpensALinkToAFolderAsThatFolder) {
+  // The folder class opens with a command of its own, not Wine's file browser (a DDE server).
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Folder\\shell\\open\\ddeexec");
+  set_class_default(L"Folder\\shell\\open\\command", L"\"" + handler_ + L"\" \"%1\"");
+  const fs::path jdks = fs::temp_directory_path() / "tarnix linked";
+  const fs::path folder = jdks / "jdk-21", link = jdks / "current";
+  fs::create_directories(folder);
+  fs::remove(link);
+  ASSERT_TRUE(make_folder_link(folder, link));
+  fs::remove(marker_of(folder));
+  fs::remove(marker_of(link));
+  ResetEvent(opened_);
+  CommandReply reply = open(link);
+  EXPECT_TRUE(reply.ok) << reply.body;
+  EXPECT_EQ(reply.body, "null");
+  ASSERT_TRUE(wait_for_event(opened_)) << "the handler was not started";
+  EXPECT_TRUE(fs::exists(marker_of(folder)));
+  EXPECT_FALSE(fs::exists(marker_of(link)));
 }
 
 TEST_F(Win32Facilities, TheOpenerRefusesAProgramAndFailsOnAMissingPath) {
