@@ -302,6 +302,32 @@ TEST(DeskOnWebView2, ClosingTheWindowEndsTheProgram) {
   EXPECT_FALSE(closed.value("inside_host_callback", true));
 }
 
+// The facilities work away from the main thread; their replies reach the
+// web view on it (the fake refuses a call from another thread).
+TEST(DeskOnWebView2, TheOpenerAndTheFolderPickerReplyOnTheMainThread) {
+  Desk desk;
+  ASSERT_FALSE(desk.wait_for_page().is_null()) << desk.error_output();
+  HWND window = desk.window();
+  ASSERT_TRUE(desk.post_message(request(1, "plugin:shell|open", {{"path", "C:\\no such folder\\at all"}})));
+  ASSERT_TRUE(desk.post_message(
+      request(2, "plugin:dialog|open", {{"options", {{"directory", true}, {"title", "Select JDK root folder"}}}})));
+  // The picker, once it is up and holds the window.
+  HWND picker = nullptr;
+  ASSERT_FALSE(desk.wait_for([&](const json&) {
+                     picker = FindWindowW(L"#32770", L"Select JDK root folder");
+                     return picker && IsWindowVisible(picker) && !IsWindowEnabled(window);
+                   })
+                   .is_null());
+  PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(wait_for_replies(desk, 2));
+  const std::vector<json> replies = page_messages(desk);
+  EXPECT_EQ(reply_with_id(replies, 1).value("ok", true), false) << json(replies).dump();
+  const json cancelled = reply_with_id(replies, 2);
+  EXPECT_EQ(cancelled.value("ok", false), true) << cancelled;
+  EXPECT_TRUE(cancelled.contains("value") && cancelled["value"].is_null()) << cancelled;
+  EXPECT_EQ(desk.all([](const json& e) { return is_event(e, "call off the UI thread"); }).size(), 0u);
+}
+
 // Replies belong to the document that asked: requests that wait when the
 // page is reloaded are not answered in the new document, whose bridge
 // counts its ids from 1 again. Here the runtime commits the new document in

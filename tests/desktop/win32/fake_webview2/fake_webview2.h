@@ -55,6 +55,9 @@ inline HRESULT failure_late() { return HRESULT_FROM_WIN32(ERROR_INVALID_STATE); 
 void post(std::function<void()> task, int turns = 0);
 // The fake's window on the UI thread (made at the first call).
 HWND task_window();
+// The SDK: the web view's objects are called on the UI thread only, else
+// RPC_E_WRONG_THREAD. S_OK on it; logged when not.
+HRESULT check_thread(const char* call);
 
 // Calls into the host's handlers go through here: a Close from inside one is
 // logged as such.

@@ -106,6 +106,12 @@ HWND task_window() {
   return window;
 }
 
+HRESULT check_thread(const char* call) {
+  if (GetWindowThreadProcessId(task_window(), nullptr) == GetCurrentThreadId()) return S_OK;
+  log({{"event", "call off the UI thread"}, {"call", call}});
+  return RPC_E_WRONG_THREAD;
+}
+
 void post(std::function<void()> task, int turns) {
   auto* held = new std::function<void()>(std::move(task));
   if (!PostMessageW(task_window(), kRunTask, static_cast<WPARAM>(turns), reinterpret_cast<LPARAM>(held))) {

@@ -558,6 +558,7 @@ class View final : public Com<StubICoreWebView2, ICoreWebView2> {
   };
 
   HRESULT check(const char* call) {
+    if (HRESULT thread = check_thread(call); FAILED(thread)) return thread;
     if (closed_) {
       log({{"event", "call on a closed web view"}, {"call", call}});
       return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
@@ -852,6 +853,7 @@ class Controller final : public Com<StubICoreWebView2Controller4, ICoreWebView2C
 
  private:
   HRESULT check() {
+    if (HRESULT thread = check_thread("ICoreWebView2Controller"); FAILED(thread)) return thread;
     if (!closed_) return S_OK;
     log({{"event", "call on a closed controller"}});
     return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
