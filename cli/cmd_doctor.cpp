@@ -32,7 +32,7 @@ CommandResult run_doctor(Printer& out) {
   const std::vector<DoctorCheck> checks = tarnix::run_doctor();
 
   std::size_t w = 20;
-  for (const auto& c : checks) w = std::max(w, c.name.size());
+  for (const auto& c : checks) w = std::max(w, out.shown(c.name).size());
 
   std::size_t ok = 0, warnings = 0, errors = 0;
   for (const auto& c : checks) {

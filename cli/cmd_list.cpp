@@ -18,7 +18,7 @@ CommandResult run_list(Printer& out) {
 
   out << heading("Configured Java Versions") << "\n\n";
   std::size_t w = 10;
-  for (const auto& r : *rows) w = std::max(w, r.alias.size());
+  for (const auto& r : *rows) w = std::max(w, out.shown(r.alias).size());
 
   for (const auto& r : *rows) {
     if (r.is_current) {

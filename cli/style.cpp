@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/text/controls.h"
+
 namespace tarnix::cli {
 
 Styled plain(std::string text) { return Styled{std::move(text)}; }
@@ -39,6 +41,19 @@ bool colour_enabled(const std::function<std::optional<std::string>(std::string_v
   if (!stdout_is_terminal) return false;
   auto clicolour = get_env("CLICOLOR");
   return !clicolour || *clicolour != "0";
+}
+
+std::string terminal_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = s.find('\n', start);
+    out +=
+        text::visible_controls(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
 }
 
 std::size_t char_count(std::string_view utf8) {

@@ -58,6 +58,11 @@ inline constexpr std::string_view kPlay = "\u25B6";
 bool colour_enabled(const std::function<std::optional<std::string>(std::string_view)>& get_env,
                     bool stdout_is_terminal);
 
+// A text as a terminal is given it: each control character but the line feed
+// written visibly ("\x1b" for ESC), so that a text from config.json or the
+// system cannot move the cursor, rewrite the screen or hide what follows it.
+std::string terminal_text(std::string_view utf8);
+
 // The number of characters (Unicode scalar values) of a UTF-8 text.
 std::size_t char_count(std::string_view utf8);
 

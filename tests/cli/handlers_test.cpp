@@ -35,8 +35,12 @@ class CliRun : public ::testing::Test {
 
   void SetUp() override { fake.admin = true; }
 
+  // Whether standard output is a terminal.
+  bool terminal = false;
+
   RunResult run(std::vector<std::string> argv, std::optional<std::string> input = std::string()) {
     cli::testing::MemoryConsole console;
+    console.terminal = terminal;
     console.input = std::move(input);
     RunEnvironment env{console, [] { return tarnix::is_administrator(); },
                        [this](std::string_view n) { return fake.get_env(n); }};
@@ -125,6 +129,48 @@ TEST_F(CliRun, ListRowsAndColumns) {
         "  " + k.alias + std::string(k.width - (k.alias.size() == 14 ? 14 : k.alias.size() / 2), ' ') + "  21  ";
     EXPECT_NE(out.find(row), std::string::npos) << out;
   }
+}
+
+// A hand-edited config.json may hold terminal escapes in any text: on a
+// terminal they are shown, not acted on, and the columns follow the texts as
+// shown; to a pipe the texts are data and stay as stored.
+TEST_F(CliRun, ControlCharactersInStoredTextsAreShownOnATerminal) {
+  const std::string evil = "evil\x1b]0;pwned\x07";
+  fake.add_jdk("C:\\jdk\\21", kRelease21);
+  fake.set_reg_text(RegRoot::CurrentUser, "Environment", "JAVA_HOME", "C:\\other\x1b[2J");
+  Config c;
+  c.current = evil;
+  c.versions[evil] = {"C:\\jdk\\21\x1b[2J", "21\x1b[31m", "V\xC2\x9B"};
+  c.versions["java21"] = {"C:\\jdk\\21", "21.0.2", "Temurin"};
+  configure(c);
+  fake.env["NO_COLOR"] = "1";
+  terminal = true;
+
+  EXPECT_EQ(run({"list"}).out,
+            "Configured Java Versions\n\n"
+            "\u25B6 evil\\x1b]0;pwned\\x07  21\\x1b[31m    V\\x9b" +
+                std::string(15, ' ') + "  C:\\jdk\\21\\x1b[2J [INVALID PATH]\n" + "  java21" + std::string(14, ' ') +
+                "  21.0.2        Temurin" + std::string(13, ' ') + "  C:\\jdk\\21\n" +
+                "\nTotal: 2 version(s) configured.\n");
+  const std::string current = run({"current"}).out;
+  EXPECT_NE(current.find("  Config alias   : evil\\x1b]0;pwned\\x07\n"
+                         "  JAVA_HOME      : C:\\other\\x1b[2J [invalid]\n"),
+            std::string::npos)
+      << current;
+  const std::string doctor = run({"doctor"}).out;
+  EXPECT_NE(doctor.find("JDK 'evil\\x1b]0;pwned\\x07'  "), std::string::npos) << doctor;
+  EXPECT_NE(doctor.find("Run 'tarnix use \"evil\\x1b]0;pwned\\x07\"' to resync"), std::string::npos) << doctor;
+  for (const std::string& out : {current, doctor}) EXPECT_EQ(out.find_first_of("\x07\x1b"), std::string::npos) << out;
+
+  // Coloured, the styles' own escapes stay around the shown text.
+  fake.env.erase("NO_COLOR");
+  EXPECT_NE(run({"list"}).out.find("\x1b[1;32mevil\\x1b]0;pwned\\x07\x1b[0m"), std::string::npos);
+
+  terminal = false;
+  fake.env["NO_COLOR"] = "1";
+  EXPECT_NE(run({"list"}).out.find("\u25B6 " + evil + "  21\x1b[31m"), std::string::npos);
+  EXPECT_NE(run({"current"}).out.find("  Config alias   : " + evil + "\n"), std::string::npos);
+  EXPECT_EQ(config().versions.at(evil).path, "C:\\jdk\\21\x1b[2J");
 }
 
 TEST_F(CliRun, AddLinesAndFailures) {

@@ -41,6 +41,13 @@ TEST(Style, PaddingCountsCharacters) {
   EXPECT_EQ(char_count("\u25B6a\U0001F600"), 3u);
 }
 
+// Every line of a text keeps its line feed; any other control character is shown.
+TEST(Style, TerminalTextShowsControlsButLineFeeds) {
+  EXPECT_EQ(terminal_text("a\x1b[2J\nb\tc\r\n\n"), "a\\x1b[2J\nb\\x09c\\x0d\n\n");
+  EXPECT_EQ(terminal_text(""), "");
+  EXPECT_EQ(terminal_text("\u25B6 java21"), "\u25B6 java21");
+}
+
 TEST(Style, ColourDecision) {
   struct Case {
     std::map<std::string, std::string> env;
