@@ -481,5 +481,19 @@ TEST(DeskOnWebView2, StartsThroughTheSdksLoaderWithTheFakeAsItsRuntime) {
   EXPECT_EQ(not_implemented(desk), std::vector<std::string>{});
 }
 
+// The SDK's loader between the program and the runtime (it tries an
+// environment that failed at once again, and words a late failure its own
+// way): start-up still ends with the host's line and 101.
+TEST(DeskOnWebView2, AFailedEnvironmentThroughTheSdksLoaderEndsWith101) {
+  for (const char* scenario :
+       {"fail:CreateCoreWebView2EnvironmentWithOptions", "late:CreateCoreWebView2EnvironmentWithOptions"}) {
+    Desk desk(scenario, Runtime::kSdkLoader);
+    ASSERT_TRUE(desk.started());
+    EXPECT_EQ(desk.exit_code(), 101u) << scenario << ": " << desk.error_output();
+    EXPECT_TRUE(starts_with(desk.error_output(), "Failed to setup app: ")) << scenario << ": " << desk.error_output();
+    EXPECT_FALSE(desk.wait_for_call("CreateWebViewEnvironmentWithOptionsInternal").is_null()) << scenario;
+  }
+}
+
 }  // namespace
 }  // namespace tarnix::fake_desk
