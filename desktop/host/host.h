@@ -56,8 +56,8 @@ class HostBuilder {
   // the desk itself sets none.
   HostBuilder& on_page_loaded(std::function<void(Host&)> hook);
 
-  // Brings up the windowing runtime and the page origin. Throws HostError.
-  // (Defined by each platform.)
+  // Brings up the platform's windowing runtime. Throws HostError. (Defined
+  // by each platform.)
   std::unique_ptr<Host> build(AppContext context);
 
   const std::vector<Facility>& facilities() const { return facilities_; }
@@ -70,31 +70,37 @@ class HostBuilder {
   std::function<void(Host&)> page_loaded_;
 };
 
-// Defined by each platform.
+class HostPlatform;
+
+// The host's policy, the same on every platform (host.cpp): the window `main`
+// is made once the loop runs, a failure to make it ends the loop with 101,
+// closing it ends the loop once the command running has returned, and the
+// page-loaded hook runs once.
 class Host {
  public:
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
+  // Made by each platform's HostBuilder::build from the platform's part.
+  static std::unique_ptr<Host> make(const HostBuilder& builder, AppContext context,
+                                    std::unique_ptr<HostPlatform> platform);
+
   // Runs the main loop on the calling thread; the window `main` is created
   // once the loop runs. Returns the loop's exit status once the window is
   // closed (0), or 101 when the window could not be created.
   int run();
 
-  // Ends the loop with this status.
+  // Ends the loop with this status (once the command running has returned).
   void quit(int status);
 
   const AppContext& context() const;
 
-  // The platform's own part of the host (defined by each platform), and how
-  // the platform's builder makes a host of it.
-  struct State;
-  State& state() const { return *state_; }
-  static std::unique_ptr<Host> from_state(std::unique_ptr<State> state);
+  // The platform's part, for the platform's own look at the window.
+  HostPlatform& platform() const;
 
  private:
-  friend class HostBuilder;
+  struct State;
   explicit Host(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

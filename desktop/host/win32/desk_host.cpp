@@ -3,7 +3,6 @@
 // sees the host's dialog and start-up fails.
 #include <iostream>
 
-#include "desktop/host/win32/host_state.h"
 #include "desktop/host/win32/missing_runtime_dialog.h"
 #include "desktop/host/win32/webview2_loader.h"
 #include "desktop/host/win32/webview2_view.h"
@@ -25,18 +24,18 @@ std::unique_ptr<Host> HostBuilder::build(AppContext context) {
   for (const WindowConfig& window : context.windows) {
     if (window.label == context.access.window_label) options.zoom_keys = window.zoom_hotkeys_enabled;
   }
-  std::unique_ptr<Host> host =
-      win32::build_host(*this, std::move(context),
-                        [loader, options](HWND parent, WebViewEvents& events, std::function<void()> page_loaded) {
-                          return win32::make_webview2_view(*loader, options, parent, events, std::move(page_loaded));
-                        });
-  host->state().before_window = [loader] {
-    Expected<std::wstring, HRESULT> version = loader->runtime_version();
-    if (version) return;
-    win32::show_missing_runtime_dialog(nullptr);
-    throw HostError(win32::describe_hresult(version.error()));
-  };
-  return host;
+  return win32::build_host(
+      *this, std::move(context),
+      [loader, options](HWND parent, WebViewEvents& events, std::function<void()> page_loaded) {
+        return win32::make_webview2_view(*loader, options, parent, events, std::move(page_loaded));
+      },
+      0,
+      [loader] {
+        Expected<std::wstring, HRESULT> version = loader->runtime_version();
+        if (version) return;
+        win32::show_missing_runtime_dialog(nullptr);
+        throw HostError(win32::describe_hresult(version.error()));
+      });
 }
 
 }  // namespace tarnix::host

@@ -41,10 +41,6 @@ LRESULT CALLBACK task_window_procedure(HWND window, UINT message, WPARAM wparam,
 // The icon from raw RGBA pixels: a 32-bit colour bitmap with its alpha, and
 // an all-opaque mask (the alpha decides).
 HICON icon_from_rgba(const WindowIcon& icon) {
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
-    return nullptr;
-  }
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof(header);
   header.bV5Width = icon.width;
@@ -146,7 +142,7 @@ TaskWindow::TaskWindow() {
 
 TaskWindow::~TaskWindow() { DestroyWindow(window_); }
 
-MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, UINT dpi) : config_(config) {
+MainWindow::MainWindow(const WindowConfig& config, const WindowIcon* icon, UINT dpi) : config_(config) {
   register_class(&MainWindow::procedure);
   dpi_ = dpi ? dpi : GetDpiForSystem();
   const DWORD style = main_window_style(config);
@@ -180,7 +176,7 @@ MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, UINT 
     }
     SetWindowPos(window_, nullptr, x, y, wanted.cx, wanted.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  icon_ = icon_from_rgba(icon);
+  if (icon) icon_ = icon_from_rgba(*icon);
   if (icon_) {
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));

@@ -48,15 +48,15 @@ class TaskWindow {
 
 class MainWindow {
  public:
-  // Creates and shows the window from its settings at `dpi` (0: the
-  // display's). Throws HostError when it cannot be created.
-  MainWindow(const WindowConfig& config, const WindowIcon& icon, UINT dpi = 0);
+  // Creates and shows the window from its settings, with `icon` (whole, or
+  // none when null), at `dpi` (0: the display's). Throws HostError when it
+  // cannot be created.
+  MainWindow(const WindowConfig& config, const WindowIcon* icon, UINT dpi = 0);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND handle() const { return window_; }
-  UINT dpi() const { return dpi_; }
 
   // The client area changed (the web view follows it).
   std::function<void(const RECT& client)> on_resize;

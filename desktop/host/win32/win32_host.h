@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "desktop/host/host.h"
@@ -14,9 +15,11 @@ namespace tarnix::host::win32 {
 
 // As HostBuilder::build, with `make_view` making the web view, at `dpi` (0:
 // the display's). COM is initialised in a single-threaded apartment on the
-// calling thread, which becomes the main thread. Throws HostError.
-std::unique_ptr<Host> build_host(const HostBuilder& builder, AppContext context, WebViewFactory make_view,
-                                 UINT dpi = 0);
+// calling thread, which becomes the main thread. `before_window`, when
+// given, runs once the loop runs, before the window is made, and throws
+// HostError to end start-up. Throws HostError.
+std::unique_ptr<Host> build_host(const HostBuilder& builder, AppContext context, WebViewFactory make_view, UINT dpi = 0,
+                                 std::function<void()> before_window = {});
 
 HWND main_window(const Host& host);  // null before the window exists and after it is gone
 WebView* main_web_view(const Host& host);

@@ -68,7 +68,8 @@ class Win32Window : public ::testing::TestWithParam<UINT> {};
 TEST_P(Win32Window, HasTheDesksSizeFrameCentreAndIcon) {
   const UINT dpi = GetParam();
   WindowConfig config = main_window_config();
-  win32::MainWindow window(config, default_window_icon(), dpi);
+  const WindowIcon pixels = default_window_icon();
+  win32::MainWindow window(config, &pixels, dpi);
   HWND handle = window.handle();
   ASSERT_NE(handle, nullptr);
 
@@ -358,9 +359,7 @@ TEST(Win32Host, GivesTheViewTheBridgeThenTheFacilitiesScriptsAndThePage) {
 // running on this thread.
 class Win32Facilities : public ::testing::Test {
  protected:
-  void SetUp() override {
-    window_ = std::make_unique<win32::MainWindow>(main_window_config(), default_window_icon(), 96);
-  }
+  void SetUp() override { window_ = std::make_unique<win32::MainWindow>(main_window_config(), &icon_, 96); }
 
   // Calls `command` of `facility` and runs the loop until it replies.
   CommandReply call(const Facility& facility, const std::string& command, const json& args) {
@@ -375,6 +374,7 @@ class Win32Facilities : public ::testing::Test {
     return reply.value_or(CommandReply{false, "no reply"});
   }
 
+  const WindowIcon icon_ = default_window_icon();
   std::unique_ptr<win32::MainWindow> window_;
 };
 
