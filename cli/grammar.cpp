@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tarnix/version.h"
+
 namespace tarnix::cli {
 namespace {
 
@@ -116,7 +118,7 @@ const std::vector<Subcommand>& subcommands() {
 CommandDef build_cli() {
   CommandDef c;
   c.name = "tarnix";
-  c.version = "0.1.0";
+  c.version = kVersion;
   c.about = "Java JDK version manager for Windows";
   c.long_about = "Manage multiple JDK installations, switch JAVA_HOME, and keep your PATH clean.";
   c.subcommand_required = true;

@@ -1,10 +1,12 @@
 #include "desktop/host/app_context.h"
 
+#include "tarnix/version.h"
+
 namespace tarnix::host {
 
 AppContext create_app_context(PageFiles page_files) {
   AppContext context;
-  context.identity = {"Tarnix Desk", "0.1.0", "com.tarnix.app", "orvane-desktop"};
+  context.identity = {"Tarnix Desk", kVersion, "com.tarnix.app", "orvane-desktop"};
 
   WindowConfig main;
   main.label = "main";

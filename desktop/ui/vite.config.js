@@ -1,7 +1,13 @@
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vite';
+
+// The version of the programs, from the project line of the top CMakeLists.txt.
+const cmake = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+const version = /project\(tarnix VERSION ([0-9.]+)/.exec(cmake)[1];
 
 export default defineConfig({
   base: './',
+  define: { __TARNIX_VERSION__: JSON.stringify(version) },
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   resolve: {
     alias: {

@@ -20,7 +20,7 @@ export function Sidebar() {
         />
         <div>
           <p class="text-sm font-semibold leading-tight tracking-wide text-white">Tarnix Desk</p>
-          <p class="text-[0.7rem] uppercase tracking-[0.22em] text-brand-soft">Desktop v0.1.0</p>
+          <p class="text-[0.7rem] uppercase tracking-[0.22em] text-brand-soft">Desktop v{__TARNIX_VERSION__}</p>
         </div>
       </div>
       <nav class="relative flex-1 space-y-1 overflow-y-auto px-3 py-4">

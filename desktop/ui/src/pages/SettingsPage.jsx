@@ -120,7 +120,7 @@ export function SettingsPage() {
         <div class="space-y-2 text-sm text-slate-600">
           <div class="flex justify-between">
             <span>App version</span>
-            <span class="font-mono text-slate-800">0.1.0</span>
+            <span class="font-mono text-slate-800">{__TARNIX_VERSION__}</span>
           </div>
           <div class="flex justify-between">
             <span>Platform</span>
