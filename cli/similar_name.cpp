@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/text/case.h"
+
 namespace tarnix::cli {
 namespace {
 
-int lowered(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
+int lowered(char c) { return static_cast<unsigned char>(text::ascii_lower(c)); }
 
 // Edit distance with adjacent transpositions counted as one edit.
 std::size_t edit_distance(std::string_view a, std::string_view b) {

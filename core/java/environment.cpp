@@ -17,7 +17,7 @@ std::vector<std::string> collect_bin_dirs(const Config& config) {
   std::vector<std::string> bins;
   bins.reserve(config.versions.size());
   for (const auto& [alias, entry] : config.versions) {
-    bins.push_back(std::string(text::trim_trailing_separators(entry.path)) + "\\bin");
+    bins.push_back(bin_folder_of(entry.path));
   }
   return bins;
 }
@@ -31,7 +31,7 @@ bool is_administrator() { return platform::current().is_administrator(); }
 
 Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::vector<std::string>& configured_bins) {
   // Refused before anything is written.
-  if (auto ok = refuse_path_specials(jdk_dir); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_path_specials(jdk_dir); !ok) return pass_error(ok);
   const std::string new_bin = jdk_dir + "\\bin";
 
   // Both keys are opened and both Paths read and checked before anything is
@@ -41,7 +41,7 @@ Result<ApplyOutcome> apply_environment(const std::string& jdk_dir, const std::ve
   if (!user) return pass_error(user);
   auto system = prepare_environment(EnvScope::System);
 
-  if (auto r = set_java_home_and_path(*user, jdk_dir, new_bin, configured_bins); !r) return unexpected(r.error());
+  if (auto r = set_java_home_and_path(*user, jdk_dir, new_bin, configured_bins); !r) return pass_error(r);
 
   ApplyOutcome outcome;
   Result<void> system_written = system ? set_java_home_and_path(*system, jdk_dir, new_bin, configured_bins)
@@ -61,8 +61,8 @@ Result<SwitchOutcome> switch_to_alias(const std::string& alias) {
   if (!config) return pass_error(config);
   auto entry = stored_entry(*config, alias);
   if (!entry) return pass_error(entry);
-  if (auto ok = check_switchable_folder(entry->path); !ok) return unexpected(ok.error());
-  if (auto ok = check_jdk_root(entry->path); !ok) return unexpected(ok.error());
+  if (auto ok = check_switchable_folder(entry->path); !ok) return pass_error(ok);
+  if (auto ok = check_jdk_root(entry->path); !ok) return pass_error(ok);
 
   auto outcome = apply_environment(entry->path, collect_bin_dirs(*config));
   if (!outcome) return pass_error(outcome);

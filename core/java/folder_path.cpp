@@ -30,14 +30,14 @@ Result<void> refuse_path_specials(std::string_view path) {
 
 Result<std::string> storable_folder(std::string_view path) {
   // Before the system sees the path: it would read a NUL as the path's end.
-  if (auto ok = refuse_control_characters(path); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_control_characters(path); !ok) return pass_error(ok);
   auto full = platform::current().full_path(path);
   if (!full) {
     return unexpected(CoreError::invalid_jdk_path("Cannot form the full path of: " + std::string(path) + " (" +
                                                   full.error().description + ")"));
   }
   std::string folder(text::trim_trailing_separators(*full));
-  if (auto ok = refuse_path_specials(folder); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_path_specials(folder); !ok) return pass_error(ok);
   return folder;
 }
 
@@ -47,6 +47,8 @@ Result<void> check_switchable_folder(std::string_view path) {
   }
   return refuse_path_specials(path);
 }
+
+std::string bin_folder_of(std::string_view jdk) { return std::string(text::trim_trailing_separators(jdk)) + "\\bin"; }
 
 std::string folder_key(std::string_view path) {
   std::string key = text::to_lower(path);

@@ -32,6 +32,10 @@ Result<void> refuse_path_specials(std::string_view path);
 // that can be typed or shown. The message shows them as "\x1b" and the like.
 Result<void> refuse_control_characters(std::string_view path);
 
+// The bin folder of a JDK folder: the folder without its trailing
+// separators, followed by "\\bin".
+std::string bin_folder_of(std::string_view jdk);
+
 // The key under which two paths name the same folder: lower-cased, with '/'
 // read as '\\'. Trailing separators are kept.
 std::string folder_key(std::string_view path);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/java/folder_path.h"
 #include "core/platform/platform.h"
 #include "core/text/case.h"
 #include "core/text/split.h"
@@ -52,10 +53,7 @@ std::optional<ProbeResult> parse_launcher_output(std::string_view err_text) {
   return std::nullopt;
 }
 
-std::string java_exe_in(std::string_view root) {
-  auto& p = platform::current();
-  return p.join(p.join(root, "bin"), "java.exe");
-}
+std::string java_exe_in(std::string_view root) { return bin_folder_of(root) + "\\java.exe"; }
 
 }  // namespace
 
@@ -80,16 +78,11 @@ Result<void> check_jdk_root(std::string_view path) {
 
 Result<void> check_jdk_programs(std::string_view path) {
   auto& p = platform::current();
-  // One buffer for both programs: path, separator, "bin", separator, name.
-  std::string program = p.join(path, "bin");
-  program.reserve(program.size() + 10);
-  program.push_back(p.separator());
-  program.append("java.exe");
-  if (!p.metadata(program)) {
+  const std::string bin = bin_folder_of(path);
+  if (!p.metadata(bin + "\\java.exe")) {
     return unexpected(CoreError::invalid_jdk_path("bin\\java.exe not found in: " + std::string(path)));
   }
-  program.replace(program.size() - 4, 4, "c.exe");
-  if (!p.metadata(program)) {
+  if (!p.metadata(bin + "\\javac.exe")) {
     return unexpected(CoreError::invalid_jdk_path("bin\\javac.exe not found in: " + std::string(path) +
                                                   " (this looks like a JRE, not a full JDK)"));
   }

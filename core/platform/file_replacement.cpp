@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/text/hex.h"
+#include "core/text/split.h"
 
 namespace tarnix::platform {
 namespace {
@@ -29,7 +30,7 @@ std::string temp_name(const std::string& path) {
 // Whether `name` is that of a temporary file of the file `file_name`.
 bool is_temp_name(std::string_view name, std::string_view file_name) {
   if (name.size() != file_name.size() + 1 + kTempHexDigits + kTempSuffix.size()) return false;
-  if (name.substr(0, file_name.size()) != file_name || name[file_name.size()] != '.' ||
+  if (!text::starts_with(name, file_name) || name[file_name.size()] != '.' ||
       name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
     return false;
   const std::string_view digits = name.substr(file_name.size() + 1, kTempHexDigits);
@@ -45,9 +46,7 @@ void remove_leftovers(Platform& p, std::string_view folder, std::string_view fil
   if (!entries) return;
   const auto now = p.now();
   for (const auto& entry : *entries) {
-    const std::size_t slash = entry.path.find_last_of("\\/");
-    if (!is_temp_name(std::string_view(entry.path).substr(slash == std::string::npos ? 0 : slash + 1), file_name))
-      continue;
+    if (!is_temp_name(text::last_path_part(entry.path), file_name)) continue;
     auto info = p.metadata(entry.path);
     if (!info || info->is_directory || now - info->modified < kLeftoverAge) continue;
     (void)p.remove_file(entry.path);

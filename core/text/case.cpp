@@ -24,7 +24,7 @@ constexpr CodeRange kWordTable[] = {
 };
 
 char32_t simple_lower(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c < 0x80) return static_cast<unsigned char>(ascii_lower(static_cast<char>(c)));
   const auto* end = std::end(kLowerTable);
   const auto* it =
       std::lower_bound(std::begin(kLowerTable), end, c, [](const LowerPair& p, char32_t v) { return p.from < v; });
@@ -85,13 +85,15 @@ bool cased_next(const std::vector<Unit>& cs, std::size_t j, bool backwards) {
 
 }  // namespace
 
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 std::string to_lower(std::string_view s) {
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-  }
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_lower(s);
   std::string out;
   out.reserve(s.size());
   const std::vector<Unit> cs = decode_all(s);

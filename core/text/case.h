@@ -6,6 +6,10 @@
 
 namespace tarnix::text {
 
+// 'A' to 'Z' lowered; every other byte as it is.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ascii_lower(std::string_view s);
+
 // Full Unicode lower-case mapping, independent of any locale. Invalid UTF-8
 // bytes are passed through unchanged.
 std::string to_lower(std::string_view s);

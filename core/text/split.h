@@ -19,6 +19,10 @@ std::string_view first_line(std::string_view s);
 // Removes every trailing '\\' and '/'.
 std::string_view trim_trailing_separators(std::string_view s);
 
+// The last part of a path: what follows its last '\\' or '/' (the whole
+// path when it has neither).
+std::string_view last_path_part(std::string_view path);
+
 bool starts_with(std::string_view s, std::string_view prefix);
 bool contains(std::string_view s, std::string_view needle);
 

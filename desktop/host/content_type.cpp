@@ -1,20 +1,16 @@
 #include "desktop/host/content_type.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
+
+#include "core/text/case.h"
+#include "core/text/split.h"
 
 namespace tarnix::host {
 namespace {
 
 bool starts_with_bytes(std::string_view content, std::string_view prefix) {
   return content.substr(0, prefix.size()) == prefix;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // An HTML document: after leading white space, one of the usual opening tags
@@ -25,7 +21,7 @@ bool looks_like_html(std::string_view content) {
          (content[i] == ' ' || content[i] == '\t' || content[i] == '\n' || content[i] == '\r' || content[i] == '\f')) {
     ++i;
   }
-  std::string head = lower(content.substr(i, 16));
+  std::string head = text::ascii_lower(content.substr(i, 16));
   static constexpr std::array<std::string_view, 17> kTags = {
       "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
       "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--"};
@@ -63,11 +59,10 @@ std::optional<std::string> type_from_signature(std::string_view content) {
 }
 
 std::string type_from_extension(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view name = text::last_path_part(path);
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
-  std::string ext = lower(name.substr(dot + 1));
+  std::string ext = text::ascii_lower(name.substr(dot + 1));
   // clang-format off
   static const std::array<std::pair<std::string_view, std::string_view>, 18> kTypes = {{
       {"html", "text/html"},       {"htm", "text/html"},          {"js", "text/javascript"},

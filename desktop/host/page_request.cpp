@@ -2,19 +2,13 @@
 
 #include <array>
 
+#include "core/text/hex.h"
 #include "core/text/utf.h"
 #include "desktop/host/content_type.h"
 #include "desktop/host/origin.h"
 
 namespace tarnix::host {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string_view path_of(std::string_view uri) {
   std::size_t cut = uri.find_first_of("?#");
@@ -31,9 +25,9 @@ std::string percent_decode_lossy(std::string_view encoded) {
   std::string bytes;
   bytes.reserve(encoded.size());
   for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size() && hex_value(encoded[i + 1]) >= 0 &&
-        hex_value(encoded[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(encoded[i + 1]) * 16 + hex_value(encoded[i + 2])));
+    if (encoded[i] == '%' && i + 2 < encoded.size() && text::hex_value(encoded[i + 1]) >= 0 &&
+        text::hex_value(encoded[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(text::hex_value(encoded[i + 1]) * 16 + text::hex_value(encoded[i + 2])));
       i += 2;
     } else {
       bytes.push_back(encoded[i]);

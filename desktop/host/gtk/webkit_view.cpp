@@ -159,9 +159,10 @@ WebKitView::~WebKitView() {
 }
 
 void WebKitView::add_document_script(const std::string& source) {
-  static const char* const kAllow[] = {"tarnix://localhost/*", nullptr};
+  static const std::string kPages = std::string(kPageOrigin) + "/*";
+  const char* const allow[] = {kPages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllow, nullptr);
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager_, script);
   webkit_user_script_unref(script);
 }
