@@ -34,7 +34,7 @@ int run(const std::vector<Arg>& args, const RunEnvironment& env, Printer& out) {
   const Cli cli = std::get<Cli>(std::move(built));
   parsed = ParseExit{};  // the parser's result is no longer needed
 
-  CommandResult result = run_command(cli.command, out);
+  TextResult<void> result = run_command(cli.command, out);
   if (result) return 0;
   env.console.write_err(render(red("Error:").bolded(), out.colour()) + " " + result.error() + "\n");
   return 1;

@@ -6,7 +6,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_add(const cmd::Add& c, Printer& out) {
+TextResult<void> run_add(const cmd::Add& c, Printer& out) {
   if (auto ok = check_new_alias(c.alias); !ok) return unexpected(error_message(ok.error()));
 
   out << "Validating path... ";

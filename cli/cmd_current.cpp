@@ -4,7 +4,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_current(Printer& out) {
+TextResult<void> run_current(Printer& out) {
   auto status = env_status();
   if (!status) return unexpected(error_message(status.error()));
   const EnvStatus& s = *status;

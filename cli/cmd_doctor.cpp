@@ -27,7 +27,7 @@ Colour status_colour(CheckStatus s) {
 
 }  // namespace
 
-CommandResult run_doctor(Printer& out) {
+TextResult<void> run_doctor(Printer& out) {
   out << heading("Diagnostics Report") << "\n\n";
   const std::vector<DoctorCheck> checks = tarnix::run_doctor();
 

@@ -6,7 +6,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_export_shell(const cmd::ExportShell& c, Printer& out) {
+TextResult<void> run_export_shell(const cmd::ExportShell& c, Printer& out) {
   auto config = load_config();
   if (!config) return unexpected(error_message(config.error()));
   auto it = config->versions.find(c.alias);

@@ -5,7 +5,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_list(Printer& out) {
+TextResult<void> run_list(Printer& out) {
   auto rows = list_configured();
   if (!rows) return unexpected(error_message(rows.error()));
 

@@ -4,12 +4,12 @@
 
 namespace tarnix::cli {
 
-CommandResult run_remove(const cmd::Remove& c, Printer& out) {
+TextResult<void> run_remove(const cmd::Remove& c, Printer& out) {
   if (!c.force) {
     out << "Remove alias '" << cyan(c.alias) << "'? [y/N] ";
     out.flush();
     auto answer = out.console().read_line();
-    if (!answer) return unexpected(answer.error());
+    if (!answer) return pass_error(answer);
     const std::string_view reply = answer->has_value() ? text::trim(**answer) : std::string_view();
     if (reply != "y" && reply != "Y") {
       out << "Cancelled.\n";

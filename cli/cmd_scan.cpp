@@ -4,7 +4,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_scan(const cmd::Scan& c, Printer& out) {
+TextResult<void> run_scan(const cmd::Scan& c, Printer& out) {
   out << "Scanning for installed JDKs...\n";
   const std::vector<DiscoveredJdk> found = discover_jdks();
 

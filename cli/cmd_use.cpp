@@ -4,7 +4,7 @@
 
 namespace tarnix::cli {
 
-CommandResult run_use(const cmd::Use& c, Printer& out) {
+TextResult<void> run_use(const cmd::Use& c, Printer& out) {
   out << "Switching to '" << cyan(c.alias) << "'... ";
   auto switched = switch_to_alias(c.alias);
   if (!switched) return unexpected(error_message(switched.error()));

@@ -4,9 +4,9 @@
 
 namespace tarnix::cli {
 
-CommandResult run_command(const CliCommand& command, Printer& out) {
+TextResult<void> run_command(const CliCommand& command, Printer& out) {
   return std::visit(
-      [&out](const auto& c) -> CommandResult {
+      [&out](const auto& c) -> TextResult<void> {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, cmd::List>)
           return run_list(out);

@@ -139,114 +139,137 @@ class Parser {
     return usage_error(grammar_, sub, "unexpected argument '" + arg + "' found", tip);
   }
 
+  // What the arguments after a subcommand's name have given so far.
+  struct Reading {
+    const SubcommandDef* sub = nullptr;
+    Matches m;
+    std::vector<const ArgDef*> positionals;
+    std::size_t next_positional = 0;
+    std::set<std::string> seen;
+  };
+
   ParseOutcome subcommand(std::size_t i) {
     const std::string& name = args_[i].text;
     if (name == "help") return help_command(i + 1);
     const SubcommandDef* sub = grammar_.find(name);
     if (sub == nullptr) return unrecognized(name);
 
-    Matches m;
-    m.subcommand = sub->name;
-    std::vector<const ArgDef*> positionals;
+    Reading r;
+    r.sub = sub;
+    r.m.subcommand = sub->name;
     for (const auto& a : sub->args) {
-      if (a.kind == Kind::Positional) positionals.push_back(&a);
+      if (a.kind == Kind::Positional) r.positionals.push_back(&a);
     }
-    std::size_t next_positional = 0;
-    std::set<std::string> seen;
     bool only_positionals = false;
-
-    auto take_positional = [&](const std::string& value) -> std::optional<ParseExit> {
-      if (next_positional >= positionals.size()) return unexpected_argument(sub, value);
-      m.values[positionals[next_positional++]->id] = value;
-      return std::nullopt;
-    };
-    auto mark_seen = [&](const ArgDef& a) -> std::optional<ParseExit> {
-      if (!seen.insert(a.id).second) {
-        return usage_error(grammar_, sub, "the argument '" + option_label(a) + "' cannot be used multiple times");
-      }
-      return std::nullopt;
-    };
-
     for (std::size_t k = i + 1; k < args_.size(); ++k) {
       const std::string& t = args_[k].text;
+      std::optional<ParseOutcome> end;
       if (only_positionals || t == "-" || t.empty() || t[0] != '-') {
-        if (auto e = take_positional(t)) return *e;
-        continue;
-      }
-      if (t == "--") {
+        end = positional(r, t);
+      } else if (t == "--") {
         only_positionals = true;
-        continue;
+      } else if (t.compare(0, 2, "--") == 0) {
+        end = long_option(r, k);
+      } else {
+        end = short_flags(r, t);
       }
-      if (t.compare(0, 2, "--") == 0) {
-        const std::size_t eq = t.find('=');
-        const std::string name2 = t.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        if (name2 == "help") {
-          if (eq != std::string::npos) {
-            return usage_error(grammar_, sub,
-                               "unexpected value '" + t.substr(eq + 1) + "' for '--help' found; no more were expected");
-          }
-          return ParseExit{0, subcommand_help(grammar_, *sub), {}};
-        }
-        const ArgDef* a = nullptr;
-        for (const auto& cand : sub->args) {
-          if (cand.kind != Kind::Positional && cand.long_name == name2) a = &cand;
-        }
-        if (a == nullptr) {
-          std::vector<std::string> names{"help"};
-          for (const auto& cand : sub->args) {
-            if (!cand.long_name.empty()) names.push_back(cand.long_name);
-          }
-          std::string tip = similar_name(name2, names);
-          return unexpected_argument(sub, eq == std::string::npos ? t : t.substr(0, eq),
-                                     tip.empty() ? tip : "--" + tip);
-        }
-        if (auto e = mark_seen(*a)) return *e;
-        if (a->kind == Kind::Flag) {
-          if (eq != std::string::npos) {
-            return usage_error(grammar_, sub,
-                               "unexpected value '" + t.substr(eq + 1) + "' for '" + option_label(*a) +
-                                   "' found; no more were expected");
-          }
-          m.flags.insert(a->id);
-          continue;
-        }
-        // An option with one value: "--name=value" or "--name value".
-        if (eq != std::string::npos) {
-          m.values[a->id] = t.substr(eq + 1);
-          continue;
-        }
-        if (k + 1 >= args_.size() || (args_[k + 1].text.size() > 1 && args_[k + 1].text[0] == '-')) {
-          return usage_error(grammar_, sub, "a value is required for '" + option_label(*a) + "' but none was supplied");
-        }
-        m.values[a->id] = args_[++k].text;
-        continue;
-      }
-      // A cluster of short flags.
-      for (std::size_t c = 1; c < t.size(); ++c) {
-        if (t[c] == 'h') return ParseExit{0, subcommand_help(grammar_, *sub), {}};
-        const ArgDef* a = nullptr;
-        for (const auto& cand : sub->args) {
-          if (cand.kind == Kind::Flag && cand.short_name == t[c]) a = &cand;
-        }
-        if (a == nullptr) return unexpected_argument(sub, std::string("-") + t[c]);
-        if (auto e = mark_seen(*a)) return *e;
-        m.flags.insert(a->id);
-      }
+      if (end) return std::move(*end);
     }
+    return finish(r);
+  }
 
+  // The next positional argument.
+  std::optional<ParseOutcome> positional(Reading& r, const std::string& value) {
+    if (r.next_positional >= r.positionals.size()) return unexpected_argument(r.sub, value);
+    r.m.values[r.positionals[r.next_positional++]->id] = value;
+    return std::nullopt;
+  }
+
+  // An error when the argument was given before.
+  std::optional<ParseOutcome> mark_seen(Reading& r, const ArgDef& a) {
+    if (!r.seen.insert(a.id).second) {
+      return usage_error(grammar_, r.sub, "the argument '" + option_label(a) + "' cannot be used multiple times");
+    }
+    return std::nullopt;
+  }
+
+  // "--name", "--name=value" or "--name value" at `k`; `k` moves past a
+  // value that follows.
+  std::optional<ParseOutcome> long_option(Reading& r, std::size_t& k) {
+    const std::string& t = args_[k].text;
+    const std::size_t eq = t.find('=');
+    const std::string name = t.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (name == "help") {
+      if (eq != std::string::npos) {
+        return usage_error(grammar_, r.sub,
+                           "unexpected value '" + t.substr(eq + 1) + "' for '--help' found; no more were expected");
+      }
+      return ParseExit{0, subcommand_help(grammar_, *r.sub), {}};
+    }
+    const ArgDef* a = nullptr;
+    for (const auto& cand : r.sub->args) {
+      if (cand.kind != Kind::Positional && cand.long_name == name) a = &cand;
+    }
+    if (a == nullptr) {
+      std::vector<std::string> names{"help"};
+      for (const auto& cand : r.sub->args) {
+        if (!cand.long_name.empty()) names.push_back(cand.long_name);
+      }
+      std::string tip = similar_name(name, names);
+      return unexpected_argument(r.sub, eq == std::string::npos ? t : t.substr(0, eq), tip.empty() ? tip : "--" + tip);
+    }
+    if (auto e = mark_seen(r, *a)) return e;
+    if (a->kind == Kind::Flag) {
+      if (eq != std::string::npos) {
+        return usage_error(
+            grammar_, r.sub,
+            "unexpected value '" + t.substr(eq + 1) + "' for '" + option_label(*a) + "' found; no more were expected");
+      }
+      r.m.flags.insert(a->id);
+      return std::nullopt;
+    }
+    if (eq != std::string::npos) {
+      r.m.values[a->id] = t.substr(eq + 1);
+      return std::nullopt;
+    }
+    if (k + 1 >= args_.size() || (args_[k + 1].text.size() > 1 && args_[k + 1].text[0] == '-')) {
+      return usage_error(grammar_, r.sub, "a value is required for '" + option_label(*a) + "' but none was supplied");
+    }
+    r.m.values[a->id] = args_[++k].text;
+    return std::nullopt;
+  }
+
+  // A cluster of short flags, "-abc".
+  std::optional<ParseOutcome> short_flags(Reading& r, const std::string& t) {
+    for (std::size_t c = 1; c < t.size(); ++c) {
+      if (t[c] == 'h') return ParseExit{0, subcommand_help(grammar_, *r.sub), {}};
+      const ArgDef* a = nullptr;
+      for (const auto& cand : r.sub->args) {
+        if (cand.kind == Kind::Flag && cand.short_name == t[c]) a = &cand;
+      }
+      if (a == nullptr) return unexpected_argument(r.sub, std::string("-") + t[c]);
+      if (auto e = mark_seen(r, *a)) return e;
+      r.m.flags.insert(a->id);
+    }
+    return std::nullopt;
+  }
+
+  // The matches, once every required positional argument was given, with
+  // the options' defaults filled in.
+  ParseOutcome finish(Reading& r) {
     std::vector<std::string> missing;
-    for (std::size_t p = next_positional; p < positionals.size(); ++p) {
-      if (positionals[p]->required) missing.push_back(positional_label(*positionals[p]));
+    for (std::size_t p = r.next_positional; p < r.positionals.size(); ++p) {
+      if (r.positionals[p]->required) missing.push_back(positional_label(*r.positionals[p]));
     }
     if (!missing.empty()) {
       std::string msg = "the following required arguments were not provided:";
       for (const auto& s : missing) msg += "\n  " + s;
-      return usage_error(grammar_, sub, msg);
+      return usage_error(grammar_, r.sub, msg);
     }
-    for (const auto& a : sub->args) {
-      if (a.kind == Kind::Option && a.default_value && !m.values.count(a.id)) m.values[a.id] = *a.default_value;
+    for (const auto& a : r.sub->args) {
+      if (a.kind == Kind::Option && a.default_value && !r.m.values.count(a.id)) r.m.values[a.id] = *a.default_value;
     }
-    return m;
+    return std::move(r.m);
   }
 
   ParseOutcome help_command(std::size_t i) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cassert>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -96,5 +97,9 @@ class [[nodiscard]] Expected<void, E> {
   E err_{};
   bool has_error_ = false;
 };
+
+// A result whose failure is the text the user is shown.
+template <typename T>
+using TextResult = Expected<T, std::string>;
 
 }  // namespace tarnix

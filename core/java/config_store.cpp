@@ -23,7 +23,7 @@ platform::OsResult<bool> is_absent(platform::Platform& p, const std::string& pat
   auto info = p.metadata(path);
   if (info) return false;
   if (p.is_not_found(info.error())) return true;
-  return unexpected(info.error());
+  return pass_error(info);
 }
 
 // The first of config.json.bak, config.json.1.bak, ... that does not exist.

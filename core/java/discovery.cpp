@@ -47,17 +47,10 @@ constexpr std::array<std::string_view, 14> kVendorFolders = {
 // Below this many candidate folders per thread, one thread checks them all.
 constexpr std::size_t kCandidatesPerThread = 64;
 
-// Every candidate folder, in the order of the sources, each already as the
-// record it becomes when it is a JDK (so far its path alone): discovery
-// works in this one list from the first source to its sorted result.
-struct Candidates {
-  std::vector<DiscoveredJdk> records;
-  std::vector<char> known_folder;  // a metadata query or the listing already said it is a folder
-
-  void add(std::string path, bool known) {
-    records.emplace_back().path = std::move(path);
-    known_folder.push_back(known);
-  }
+// A folder that may hold a JDK.
+struct Candidate {
+  std::string path;
+  bool known_folder = false;  // a metadata query or the listing already said it is a folder
 };
 
 // A vendor folder where the file calls find it, in the form an add stores a
@@ -72,50 +65,68 @@ std::string vendor_folder_path(platform::Platform& p, std::string_view folder) {
   return full ? *full : std::string(folder);
 }
 
-Candidates gather_candidates() {
+// Every candidate folder, in the order of the sources: the JavaSoft homes,
+// JAVA_HOME, then each vendor folder followed by the folders in it.
+std::vector<Candidate> gather_candidates() {
   auto& p = platform::current();
   std::vector<std::string> homes = read_javasoft_homes();
   if (auto home = p.get_env("JAVA_HOME"); home && !home->empty()) homes.push_back(std::move(*home));
 
-  // The vendor folders and the folders in them, first, so that the list is
-  // sized once.
-  struct Vendor {
-    std::string folder;
-    std::vector<std::string> entries;
-  };
-  std::vector<Vendor> vendors;
-  std::size_t total = homes.size();
+  std::vector<Candidate> candidates;
+  for (std::string& home : homes) candidates.push_back({std::move(home), false});
   for (std::string_view name : kVendorFolders) {
     std::string folder = vendor_folder_path(p, name);
     auto info = p.metadata(folder);
-    if (!info) continue;
-    if (!info->is_directory) continue;  // a file of that name is no JDK and holds none
-    Vendor& vendor = vendors.emplace_back(Vendor{folder, {}});
+    if (!info || !info->is_directory) continue;  // a file of that name is no JDK and holds none
+    candidates.push_back({folder, true});
     auto entries = p.list_directory(folder);
-    if (entries) {
-      vendor.entries.reserve(entries->size());
-      for (auto& entry : *entries) {
-        bool folder_entry = entry.type == platform::EntryType::Directory;
-        if (entry.type == platform::EntryType::Unknown) {
-          // A link counts by what it leads to.
-          auto target = p.metadata(entry.path);
-          folder_entry = target && target->is_directory;
-        }
-        if (folder_entry) vendor.entries.push_back(std::move(entry.path));
+    if (!entries) continue;
+    for (auto& entry : *entries) {
+      bool folder_entry = entry.type == platform::EntryType::Directory;
+      if (entry.type == platform::EntryType::Unknown) {
+        // A link counts by what it leads to.
+        auto target = p.metadata(entry.path);
+        folder_entry = target && target->is_directory;
       }
+      if (folder_entry) candidates.push_back({std::move(entry.path), true});
     }
-    total += 1 + vendor.entries.size();
-  }
-
-  Candidates candidates;
-  candidates.records.reserve(total);
-  candidates.known_folder.reserve(total);
-  for (std::string& home : homes) candidates.add(std::move(home), false);
-  for (Vendor& vendor : vendors) {
-    candidates.add(std::move(vendor.folder), true);
-    for (std::string& entry : vendor.entries) candidates.add(std::move(entry), true);
   }
   return candidates;
+}
+
+// Each folder once, without its trailing separators, by its first source.
+std::vector<Candidate> without_repeats(std::vector<Candidate> all) {
+  std::vector<Candidate> unique;
+  std::unordered_set<std::string> seen;
+  for (Candidate& c : all) {
+    c.path.resize(text::trim_trailing_separators(c.path).size());
+    if (seen.insert(folder_key(c.path)).second) unique.push_back(std::move(c));
+  }
+  return unique;
+}
+
+// What the check of one candidate found: no JDK, a JDK whose release file
+// gave its version, or one whose launcher must be asked.
+struct Checked {
+  bool is_jdk = false;
+  std::optional<ProbeResult> release;
+};
+
+DiscoveredJdk found_jdk(std::string path, std::optional<ProbeResult> probe,
+                        const std::unordered_set<std::string>& configured) {
+  DiscoveredJdk jdk;
+  jdk.path = std::move(path);
+  if (probe) {
+    jdk.detected_version = std::move(probe->version);
+    jdk.vendor = std::move(probe->vendor);
+  }
+  jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
+  // Compared in the form an add would store the folder (its full path), so
+  // that a folder found as "C:\\jdks\\.\\jdk21" or under a relative JAVA_HOME
+  // matches its stored entry; a folder that no add could store, as found.
+  auto stored = storable_folder(jdk.path);
+  jdk.already_configured = configured.count(folder_key(stored ? *stored : jdk.path)) > 0;
+  return jdk;
 }
 
 }  // namespace
@@ -152,68 +163,29 @@ std::vector<DiscoveredJdk> discover_jdks() {
   std::unordered_set<std::string> configured;
   if (auto config = load_config()) configured = collect_configured_paths(config->versions);
 
-  // Each folder once, by its first source.
-  Candidates candidates = gather_candidates();
-  std::vector<DiscoveredJdk>& records = candidates.records;
-  std::vector<char>& known_folder = candidates.known_folder;
-  std::unordered_set<std::string> seen;
-  std::size_t unique = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    std::string& path = records[i].path;
-    path.resize(text::trim_trailing_separators(path).size());
-    if (!seen.insert(folder_key(path)).second) continue;
-    if (unique != i) {
-      records[unique] = std::move(records[i]);
-      known_folder[unique] = known_folder[i];
-    }
-    ++unique;
-  }
-  records.resize(unique);
+  std::vector<Candidate> candidates = without_repeats(gather_candidates());
 
-  // The checks and `release` files of many folders are read side by side;
+  // The checks and release files of many folders are read side by side;
   // the launchers of JDKs without a version there then run one at a time.
-  enum class Check { NotJdk, Done, NeedsLauncher };
-  std::vector<Check> checked(unique, Check::NotJdk);
-  auto record = [&](std::size_t i, std::optional<ProbeResult> probe) {
-    DiscoveredJdk& jdk = records[i];
-    if (probe) {
-      jdk.detected_version = std::move(probe->version);
-      jdk.vendor = std::move(probe->vendor);
-    }
-    jdk.suggested_alias = suggest_alias(jdk.path, jdk.detected_version);
-    // Compared in the form an add would store the folder (its full path), so
-    // that a folder found as "C:\\jdks\\.\\jdk21" or under a relative JAVA_HOME
-    // matches its stored entry; a folder that no add could store, as found.
-    auto stored = storable_folder(jdk.path);
-    jdk.already_configured = configured.count(folder_key(stored ? *stored : jdk.path)) > 0;
-  };
-  for_each_index(unique, kCandidatesPerThread, [&](std::size_t i) {
-    const std::string& path = records[i].path;
-    if (!(known_folder[i] ? check_jdk_programs(path) : check_jdk_root(path))) return;
-    auto probe = probe_release(path);
-    if (!probe) {
-      checked[i] = Check::NeedsLauncher;
-      return;
-    }
-    record(i, std::move(probe));
-    checked[i] = Check::Done;
+  std::vector<Checked> checked(candidates.size());
+  for_each_index(candidates.size(), kCandidatesPerThread, [&](std::size_t i) {
+    const Candidate& c = candidates[i];
+    if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
+    checked[i] = {true, probe_release(c.path)};
   });
 
-  // The JDKs close up to the front.
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < unique; ++i) {
-    if (checked[i] == Check::NeedsLauncher) record(i, probe_launcher(records[i].path));
-    if (checked[i] == Check::NotJdk) continue;
-    if (count != i) records[count] = std::move(records[i]);
-    ++count;
+  std::vector<DiscoveredJdk> records;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!checked[i].is_jdk) continue;
+    std::optional<ProbeResult> probe =
+        checked[i].release ? std::move(checked[i].release) : probe_launcher(candidates[i].path);
+    records.push_back(found_jdk(std::move(candidates[i].path), std::move(probe), configured));
   }
-  records.resize(count);
-
   std::sort(records.begin(), records.end(), [](const DiscoveredJdk& a, const DiscoveredJdk& b) {
     if (a.already_configured != b.already_configured) return !a.already_configured;
     return a.path < b.path;
   });
-  return std::move(records);
+  return records;
 }
 
 }  // namespace tarnix

@@ -98,23 +98,6 @@ Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::v
 
 bool is_space_unit(char16_t unit) { return text::is_unicode_space(unit); }
 
-// An entry lower-cased as rewrite_path compares it, unpaired surrogates
-// read as U+FFFD; `buffer` is reused from entry to entry. An entry of ASCII
-// characters only, the common case, is lower-cased unit by unit.
-const std::string& lower_entry_text(std::u16string_view entry, std::string& buffer) {
-  buffer.resize(entry.size());
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    const char16_t unit = entry[i];
-    if (unit >= 0x80) {
-      buffer = text::to_lower(text::utf16_to_utf8(std::u16string(entry)));
-      return buffer;
-    }
-    const char c = static_cast<char>(unit);
-    buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return buffer;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<RegKey>> open_user_environment(bool write) {
@@ -169,7 +152,6 @@ std::u16string rewrite_path(std::u16string_view current, std::string_view new_bi
   for (const auto& bin : configured_bins) dropped.insert(text::to_lower(bin));
   dropped.insert(text::to_lower(new_bin));
 
-  std::string buffer;
   std::u16string updated = text::utf8_to_utf16_lossy(new_bin);
   updated.reserve(updated.size() + current.size() + 1);
   std::size_t start = 0;
@@ -181,7 +163,8 @@ std::u16string rewrite_path(std::u16string_view current, std::string_view new_bi
     // characters.
     while (!entry.empty() && is_space_unit(entry.front())) entry.remove_prefix(1);
     while (!entry.empty() && is_space_unit(entry.back())) entry.remove_suffix(1);
-    if (!entry.empty() && !dropped.count(lower_entry_text(entry, buffer))) {
+    // Unpaired surrogates are read as U+FFFD.
+    if (!entry.empty() && !dropped.count(text::to_lower(text::utf16_to_utf8(entry)))) {
       updated.push_back(u';');
       updated.append(entry);
     }

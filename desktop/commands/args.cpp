@@ -40,7 +40,7 @@ std::string Args::not_json(std::string_view key, Lookup lookup) const {
   return failure(key, reason);
 }
 
-ArgResult<std::string> Args::text(std::string_view key) const {
+TextResult<std::string> Args::text(std::string_view key) const {
   const nlohmann::json* value = nullptr;
   Lookup lookup = find(key, value);
   if (lookup != Lookup::Present) return unexpected(not_json(key, lookup));
@@ -48,7 +48,7 @@ ArgResult<std::string> Args::text(std::string_view key) const {
   return value->get<std::string>();
 }
 
-ArgResult<std::optional<std::string>> Args::optional_text(std::string_view key) const {
+TextResult<std::optional<std::string>> Args::optional_text(std::string_view key) const {
   const nlohmann::json* value = nullptr;
   Lookup lookup = find(key, value);
   if (lookup == Lookup::Bytes) return unexpected(not_json(key, lookup));
@@ -57,7 +57,7 @@ ArgResult<std::optional<std::string>> Args::optional_text(std::string_view key) 
   return std::optional<std::string>(value->get<std::string>());
 }
 
-ArgResult<std::vector<DiscoveredJdk>> Args::jdks(std::string_view key) const {
+TextResult<std::vector<DiscoveredJdk>> Args::jdks(std::string_view key) const {
   const nlohmann::json* value = nullptr;
   Lookup lookup = find(key, value);
   if (lookup != Lookup::Present) return unexpected(not_json(key, lookup));

@@ -12,21 +12,19 @@
 
 namespace tarnix::desktop {
 
-// An argument's value, or the command's whole failure text:
+// Reads the arguments of one command. Each reader gives an argument's value,
+// or the command's whole failure text:
 // "invalid args `{key}` for command `{command}`: {reason}".
-template <typename T>
-using ArgResult = Expected<T, std::string>;
-
 class Args {
  public:
   Args(std::string_view command, const CommandRequest& request) : command_(command), request_(request) {}
 
   // A required JSON string.
-  ArgResult<std::string> text(std::string_view key) const;
+  TextResult<std::string> text(std::string_view key) const;
   // A JSON string, or none when the key is absent or its value is null.
-  ArgResult<std::optional<std::string>> optional_text(std::string_view key) const;
+  TextResult<std::optional<std::string>> optional_text(std::string_view key) const;
   // A required list of DiscoveredJdk records.
-  ArgResult<std::vector<DiscoveredJdk>> jdks(std::string_view key) const;
+  TextResult<std::vector<DiscoveredJdk>> jdks(std::string_view key) const;
 
  private:
   enum class Lookup { Bytes, Absent, Present };

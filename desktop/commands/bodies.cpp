@@ -15,7 +15,7 @@ namespace {
 
 // The core's result with its error turned into the display text.
 template <typename T>
-BodyResult<T> text_error(Result<T>&& r) {
+TextResult<T> text_error(Result<T>&& r) {
   if (!r) return unexpected(error_message(r.error()));
   if constexpr (std::is_void_v<T>) {
     return {};
@@ -26,31 +26,31 @@ BodyResult<T> text_error(Result<T>&& r) {
 
 }  // namespace
 
-BodyResult<std::vector<ConfiguredJdk>> list_versions() { return text_error(list_configured()); }
+TextResult<std::vector<ConfiguredJdk>> list_versions() { return text_error(list_configured()); }
 
-BodyResult<void> add_jdk(const std::string& alias, const std::string& path) {
+TextResult<void> add_jdk(const std::string& alias, const std::string& path) {
   return text_error(add_alias(alias, path));
 }
 
-BodyResult<void> remove_jdk(const std::string& alias) { return text_error(remove_alias(alias)); }
+TextResult<void> remove_jdk(const std::string& alias) { return text_error(remove_alias(alias)); }
 
-BodyResult<std::optional<std::string>> use_jdk(const std::string& alias) { return text_error(use_alias(alias)); }
+TextResult<std::optional<std::string>> use_jdk(const std::string& alias) { return text_error(use_alias(alias)); }
 
-BodyResult<VerifyResult> verify_jdk(const std::string& alias) { return text_error(verify_alias(alias)); }
+TextResult<VerifyResult> verify_jdk(const std::string& alias) { return text_error(verify_alias(alias)); }
 
-BodyResult<void> refresh_jdk(const std::string& alias) { return text_error(refresh_alias(alias)); }
+TextResult<void> refresh_jdk(const std::string& alias) { return text_error(refresh_alias(alias)); }
 
-BodyResult<EnvStatus> get_env_status() { return text_error(env_status()); }
+TextResult<EnvStatus> get_env_status() { return text_error(env_status()); }
 
 ScanResult scan_jdks() { return ScanResult{discover_jdks()}; }
 
-BodyResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias) {
+TextResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias) {
   auto adder = DiscoveredAdder::for_configuration();
   if (!adder) return unexpected(error_message(adder.error()));
   return text_error(adder->add(path, suggested_alias));
 }
 
-BodyResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks) {
+TextResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks) {
   auto adder = DiscoveredAdder::for_configuration();
   if (!adder) return unexpected(error_message(adder.error()));
   std::vector<std::string> stored;
@@ -65,23 +65,23 @@ BodyResult<std::vector<std::string>> add_all_discovered(const std::vector<Discov
 
 DoctorReport run_diagnostics() { return DoctorReport{run_doctor()}; }
 
-BodyResult<std::string> get_config_path() { return text_error(config_path()); }
+TextResult<std::string> get_config_path() { return text_error(config_path()); }
 
-BodyResult<std::string> get_config_dir() { return text_error(config_dir()); }
+TextResult<std::string> get_config_dir() { return text_error(config_dir()); }
 
 std::optional<ImportCandidate> import_java_home() { return import_candidate(); }
 
-BodyResult<std::optional<std::string>> get_current_alias() { return text_error(read_current_alias()); }
+TextResult<std::optional<std::string>> get_current_alias() { return text_error(read_current_alias()); }
 
 // Both check a folder by the rule of an add, so that the Add dialog shows why
 // a folder cannot be added before the user presses Add.
-BodyResult<void> validate_jdk_path(const std::string& path) {
+TextResult<void> validate_jdk_path(const std::string& path) {
   auto checked = check_new_folder(path);
   if (!checked) return unexpected(error_message(checked.error()));
   return {};
 }
 
-BodyResult<ProbedMetadata> probe_jdk_metadata(const std::string& path) {
+TextResult<ProbedMetadata> probe_jdk_metadata(const std::string& path) {
   auto checked = check_new_folder(path);
   if (!checked) return unexpected(error_message(checked.error()));
   auto probe = probe_metadata(path);

@@ -16,31 +16,27 @@
 
 namespace tarnix::desktop {
 
-// Failure: the text the page shows.
-template <typename T>
-using BodyResult = Expected<T, std::string>;
-
-BodyResult<std::vector<ConfiguredJdk>> list_versions();
-BodyResult<void> add_jdk(const std::string& alias, const std::string& path);
-BodyResult<void> remove_jdk(const std::string& alias);
+TextResult<std::vector<ConfiguredJdk>> list_versions();
+TextResult<void> add_jdk(const std::string& alias, const std::string& path);
+TextResult<void> remove_jdk(const std::string& alias);
 // The warning of a switch whose machine-wide part failed, or none.
-BodyResult<std::optional<std::string>> use_jdk(const std::string& alias);
-BodyResult<VerifyResult> verify_jdk(const std::string& alias);
-BodyResult<void> refresh_jdk(const std::string& alias);
-BodyResult<EnvStatus> get_env_status();
+TextResult<std::optional<std::string>> use_jdk(const std::string& alias);
+TextResult<VerifyResult> verify_jdk(const std::string& alias);
+TextResult<void> refresh_jdk(const std::string& alias);
+TextResult<EnvStatus> get_env_status();
 ScanResult scan_jdks();
 // The alias under which the JDK was stored.
-BodyResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias);
+TextResult<std::string> add_discovered_jdk(const std::string& path, const std::string& suggested_alias);
 // The aliases stored, in the order of the records; fails only when the
 // configuration cannot be loaded.
-BodyResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks);
+TextResult<std::vector<std::string>> add_all_discovered(const std::vector<DiscoveredJdk>& jdks);
 DoctorReport run_diagnostics();
-BodyResult<std::string> get_config_path();
-BodyResult<std::string> get_config_dir();
+TextResult<std::string> get_config_path();
+TextResult<std::string> get_config_dir();
 std::optional<ImportCandidate> import_java_home();
-BodyResult<std::optional<std::string>> get_current_alias();
-BodyResult<void> validate_jdk_path(const std::string& path);
-BodyResult<ProbedMetadata> probe_jdk_metadata(const std::string& path);
+TextResult<std::optional<std::string>> get_current_alias();
+TextResult<void> validate_jdk_path(const std::string& path);
+TextResult<ProbedMetadata> probe_jdk_metadata(const std::string& path);
 std::string get_suggested_alias(const std::string& path, const std::optional<std::string>& version);
 
 }  // namespace tarnix::desktop

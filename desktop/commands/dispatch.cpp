@@ -27,7 +27,7 @@ CommandReply failure(std::string text) { return CommandReply{false, std::move(te
 
 // The reply of a body's result: its JSON, or its error text.
 template <typename T>
-CommandReply reply(BodyResult<T>&& result) {
+CommandReply reply(TextResult<T>&& result) {
   if (!result) return failure(std::move(result).error());
   if constexpr (std::is_void_v<T>) {
     return success(nullptr);

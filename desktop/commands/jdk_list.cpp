@@ -28,7 +28,7 @@ struct Partial {
 };
 
 // Stores one field's value, or gives the reason it has the wrong type.
-ReadResult<void> set_field(Partial& p, DiscoveredJdkField field, const nlohmann::json& v) {
+TextResult<void> set_field(Partial& p, DiscoveredJdkField field, const nlohmann::json& v) {
   switch (field) {
     case DiscoveredJdkField::Path:
     case DiscoveredJdkField::SuggestedAlias: {
@@ -75,7 +75,7 @@ std::optional<DiscoveredJdkField> read_discovered_jdk_field(std::string_view key
   return std::nullopt;
 }
 
-ReadResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object) {
+TextResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object) {
   Partial p;
   // nlohmann::json keeps object members in ascending byte order of their keys.
   for (auto it = object.begin(); it != object.end(); ++it) {
@@ -89,7 +89,7 @@ ReadResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object) 
   return finish(std::move(p));
 }
 
-ReadResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array) {
+TextResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array) {
   Partial p;
   const std::size_t n = array.size();
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
@@ -100,15 +100,15 @@ ReadResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array) {
   return finish(std::move(p));
 }
 
-ReadResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::json& value) {
+TextResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::json& value) {
   if (!value.is_array()) return unexpected(invalid_type(value, "a sequence"));
   std::vector<DiscoveredJdk> out;
   out.reserve(value.size());
   for (const nlohmann::json& element : value) {
-    ReadResult<DiscoveredJdk> record = element.is_object() ? read_discovered_jdk_map(element)
+    TextResult<DiscoveredJdk> record = element.is_object() ? read_discovered_jdk_map(element)
                                        : element.is_array()
                                            ? read_discovered_jdk_seq(element)
-                                           : ReadResult<DiscoveredJdk>(unexpected(invalid_type(element, kStruct)));
+                                           : TextResult<DiscoveredJdk>(unexpected(invalid_type(element, kStruct)));
     if (!record) return pass_error(record);
     out.push_back(std::move(*record));
   }

@@ -17,17 +17,13 @@ namespace tarnix::desktop {
 // The fields of a DiscoveredJdk, in their order (also that of the array form).
 enum class DiscoveredJdkField { Path, DetectedVersion, Vendor, SuggestedAlias, AlreadyConfigured };
 
-// Failure: the reason text.
-template <typename T>
-using ReadResult = Expected<T, std::string>;
-
 // The field a key names (compared exactly), or none for any other key.
 std::optional<DiscoveredJdkField> read_discovered_jdk_field(std::string_view key);
 
-ReadResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object);
-ReadResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array);
+TextResult<DiscoveredJdk> read_discovered_jdk_map(const nlohmann::json& object);
+TextResult<DiscoveredJdk> read_discovered_jdk_seq(const nlohmann::json& array);
 
 // The whole list; the first element that cannot be read refuses it.
-ReadResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::json& value);
+TextResult<std::vector<DiscoveredJdk>> read_discovered_jdk_list(const nlohmann::json& value);
 
 }  // namespace tarnix::desktop

@@ -24,34 +24,6 @@ std::string posix_path(std::string_view path) {
   return out;
 }
 
-namespace {
-
-// A path with '\\' turned into '/' and a final NUL, for one system call;
-// short paths (nearly all) stay on the stack.
-class SystemPath {
- public:
-  explicit SystemPath(std::string_view path) {
-    char* out = buffer_;
-    if (path.size() >= sizeof buffer_) {
-      heap_.assign(path.size() + 1, '\0');
-      out = heap_.data();
-    }
-    for (std::size_t i = 0; i < path.size(); ++i) out[i] = path[i] == '\\' ? '/' : path[i];
-    out[path.size()] = '\0';
-    str_ = out;
-  }
-  SystemPath(const SystemPath&) = delete;
-  SystemPath& operator=(const SystemPath&) = delete;
-  const char* c_str() const { return str_; }
-
- private:
-  char buffer_[512];
-  std::string heap_;
-  const char* str_;
-};
-
-}  // namespace
-
 OsError os_error_from_errno(int err) {
   const auto code = static_cast<std::uint32_t>(err);
   return {code, os_error_description(std::strerror(err), code)};
@@ -69,7 +41,7 @@ std::optional<std::string> PosixPlatform::roaming_app_data() {
 
 OsResult<FileInfo> PosixPlatform::metadata(std::string_view path) {
   struct stat st {};
-  if (::stat(SystemPath(path).c_str(), &st) != 0) return unexpected(os_error_from_errno(errno));
+  if (::stat(posix_path(path).c_str(), &st) != 0) return unexpected(os_error_from_errno(errno));
   const auto since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
   return FileInfo{S_ISDIR(st.st_mode),
                   std::chrono::system_clock::time_point(
@@ -140,7 +112,7 @@ OsResult<std::string> read_to_end_and_close(int fd, std::size_t max_size) {
 OsResult<std::string> PosixPlatform::read_file(std::string_view path, std::size_t max_size) {
   // Opened without waiting: opening a FIFO for reading would otherwise wait
   // for a writer. (The flag changes nothing for a regular file.)
-  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(posix_path(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return unexpected(os_error_from_errno(errno));
   return read_to_end_and_close(fd, max_size);
 }

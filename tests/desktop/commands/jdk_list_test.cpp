@@ -7,7 +7,7 @@
 namespace tarnix::desktop {
 namespace {
 
-ReadResult<std::vector<DiscoveredJdk>> read(const char* json) {
+TextResult<std::vector<DiscoveredJdk>> read(const char* json) {
   return read_discovered_jdk_list(nlohmann::json::parse(json));
 }
 

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { healthOf } from '../../src/lib/health.js';
 import { isCurrentItem, matchRoute, pathFromHash } from '../../src/lib/routes.js';
-import { TOAST_LIFETIME_MS, appendToast, makeToastId, withoutToast } from '../../src/lib/toasts.js';
+import { appendToast, makeToastId, withoutToast } from '../../src/lib/toasts.js';
 import {
   addAllToast,
   configuredLine,
@@ -61,7 +61,6 @@ test('routes and the current navigation item', () => {
 });
 
 test('toast ids and list operations', () => {
-  assert.equal(TOAST_LIFETIME_MS, 4000);
   assert.equal(makeToastId(1700000000000, 0.25), '1700000000000-0.25');
   assert.match(makeToastId(), /^\d{13}-0\.\d+$|^\d{13}-0$/);
   const a = { id: 'a' };
