@@ -34,7 +34,9 @@ std::wstring to_wide(std::string_view s) {
 
 std::string from_wide(std::wstring_view s) { return text::utf16_to_utf8(std::u16string(s.begin(), s.end())); }
 
-std::string Win32Platform::describe_os_error(std::uint32_t code) {
+std::string Win32Platform::describe_os_error(std::uint32_t code) { return describe_system_error(code); }
+
+std::string describe_system_error(std::uint32_t code) {
   wchar_t* buf = nullptr;
   const DWORD n =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

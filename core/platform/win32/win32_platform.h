@@ -14,6 +14,9 @@ std::wstring to_wide(std::string_view s);
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string from_wide(std::wstring_view s);
 
+// The system's description of an error code: "<message> (os error N)".
+std::string describe_system_error(std::uint32_t code);
+
 class Win32Platform : public Platform {
  public:
   std::optional<std::string> roaming_app_data() override;

@@ -22,20 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string system_error_text(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length ? std::wstring(text, length) : std::wstring();
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return (message.empty() ? std::string("unknown error") : win32::narrow(message)) + " (os error " +
-         std::to_string(code) + ")";
-}
-
 // Where a link leads when its end is a folder: that folder's drive path, as
 // the system names it once every link on the way is followed; none when the
 // end is anything else, or a folder without a drive path (a share, a volume
@@ -113,7 +99,7 @@ CommandReply open_with_default_handler(const OpenRequest& request) {
   BOOL opened = ShellExecuteExW(&info);
   DWORD error = opened ? 0 : GetLastError();
   if (SUCCEEDED(com)) CoUninitialize();
-  if (!opened) return {false, "Could not open " + target + ": " + system_error_text(error)};
+  if (!opened) return {false, "Could not open " + target + ": " + platform::describe_system_error(error)};
   return {true, "null"};
 }
 
