@@ -2,7 +2,8 @@
 // embedded page) and drives its page from outside, for tests under Xvfb.
 //
 //   tarnix_desk_driver [--timeout SECONDS] STEP...
-//   STEP: SCRIPT.js, or --screenshot FILE
+//   STEP: SCRIPT.js, --screenshot FILE, or --wait-load (until the window has
+//         finished loading a document after the step before)
 //
 // Once the page has loaded, the steps run in the order given: a script runs
 // in the page as the body of an async function (so it may `await` and must
@@ -12,6 +13,8 @@
 //   {"window": {"title", "xid", "width", "height", "x", "y", "hints", ...}}   first
 //   {"script": FILE, "ok": true, "value": RESULT} or {"script": FILE, "ok": false, "error": TEXT}
 //   {"screenshot": FILE, "ok": BOOL}
+//   {"load": {"event", "uri"}}: every load event of the window after the first
+//       document, as it happens
 // then closes the window and exits 0; 1 when the steps do not finish in time;
 // 101 when the desk cannot start.
 //
@@ -53,6 +56,7 @@ using tarnix::host::Host;
 struct Step {
   bool screenshot;
   std::string path;
+  bool wait_load = false;
 };
 
 struct Driver {
@@ -62,7 +66,11 @@ struct Driver {
   Host* host = nullptr;
   json navigations = json::array();
   json loads = json::array();
+  bool waiting_load = false;  // at a --wait-load step
 };
+
+void run_next(Driver& driver);
+void print(const json& line);
 
 // Sees every policy question of every web view before the host's handler
 // answers it.
@@ -89,7 +97,14 @@ void on_load_event(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& driver = *static_cast<Driver*>(data);
   static const char* const kNames[] = {"started", "redirected", "committed", "finished"};
   const char* uri = webkit_web_view_get_uri(view);
-  driver.loads.push_back({{"event", kNames[event]}, {"uri", uri ? uri : ""}});
+  const json load = {{"event", kNames[event]}, {"uri", uri ? uri : ""}};
+  driver.loads.push_back(load);
+  print({{"load", load}});
+  if (event == WEBKIT_LOAD_FINISHED && driver.waiting_load) {
+    driver.waiting_load = false;
+    ++driver.next;
+    run_next(driver);
+  }
 }
 
 json top_level_windows() {
@@ -164,8 +179,6 @@ void take_screenshot(const std::string& path) {
   print({{"screenshot", path}, {"ok", g_spawn_check_wait_status(status, nullptr) == TRUE}});
 }
 
-void run_next(Driver& driver);
-
 void script_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto& driver = *static_cast<Driver*>(data);
   const std::string& name = driver.steps[driver.next].path;
@@ -195,6 +208,10 @@ void run_next(Driver& driver) {
   }
   if (driver.next >= driver.steps.size()) {
     driver.host->quit(0);
+    return;
+  }
+  if (driver.steps[driver.next].wait_load) {
+    driver.waiting_load = true;
     return;
   }
   const std::string& path = driver.steps[driver.next].path;
@@ -257,6 +274,8 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--screenshot" && i + 1 < argc) {
       driver.steps.push_back({true, argv[++i]});
+    } else if (arg == "--wait-load") {
+      driver.steps.push_back({false, "", true});
     } else if (arg == "--timeout" && i + 1 < argc) {
       driver.timeout_seconds = static_cast<unsigned>(std::stoul(argv[++i]));
     } else {

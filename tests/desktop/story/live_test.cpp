@@ -4,10 +4,12 @@
 // that the test opens and closes).
 //
 // While a Verify's java is held, the window answers the window manager's
-// ping, and a list asked for after the Verify is answered after it. While an
+// ping, and a list asked for after the Verify is answered after it. A reload
+// while a Verify's java is held drops the add that waited behind it. While an
 // add's java is held the test closes the window as a window manager does:
 // the window goes, the program ends only once the add has returned, and
-// config.json holds the new JDK, whole.
+// config.json holds the new JDK, whole. The tests run in this order, on one
+// run of the desk.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -232,16 +234,16 @@ bool driver_running() {
   return poll(&ended, 1, 0) == 0;
 }
 
-// The driver's first line holding `key`, once printed; null when the driver
-// ended first or the guard passed.
-json driver_line(const std::string& key) {
+// The driver's first line holding `key` (and for which `also` holds), once
+// printed; null when the driver ended first or the guard passed.
+json driver_line(const std::string& key, const std::function<bool(const json&)>& also = {}) {
   std::unique_lock<std::mutex> lock(run.output_mutex);
   json found;
   run.output_grew.wait_for(lock, kGuard, [&] {
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
       json parsed = json::parse(line, nullptr, false);
-      if (parsed.is_object() && parsed.contains(key)) {
+      if (parsed.is_object() && parsed.contains(key) && (!also || also(parsed))) {
         found = parsed;
         return true;
       }
@@ -260,7 +262,11 @@ class DeskLive : public ::testing::Test {
     ASSERT_TRUE(run.xvfb.start()) << "Xvfb could not be started";
     const fs::path scripts = env_or("TARNIX_STORY_SCRIPTS", "scripts");
     std::vector<std::string> argv = {env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "400"};
-    for (const char* step : {"live_order", "live_close"}) {
+    for (const char* step : {"live_order", "live_reload", "--wait-load", "live_close"}) {
+      if (step[0] == '-') {
+        argv.push_back(step);
+        continue;
+      }
       const fs::path file = run.root / "scripts" / (std::string(step) + ".js");
       write_file(file,
                  "const SLOW2 = " + json(run.slow2).dump() + ";\n" + read_file(scripts / (std::string(step) + ".js")));
@@ -316,6 +322,17 @@ TEST_F(DeskLive, TheWindowAnswersWhileACommandRunsAndALaterRequestWaitsItsTurn) 
   EXPECT_EQ(order["value"], json({"verify_jdk", "list_versions"})) << order;
 }
 
+TEST_F(DeskLive, AReloadDropsWhatTheDocumentBeforeLeftWaiting) {
+  const int hold = next_hold();  // the Verify's java, the add waiting behind it
+  ASSERT_GE(hold, 0) << "no java was held; output:\n" << run.output;
+  const json committed =
+      driver_line("load", [](const json& line) { return line["load"].value("event", "") == "committed"; });
+  EXPECT_FALSE(committed.is_null()) << "the page was not reloaded; output:\n" << run.output;
+  EXPECT_TRUE(release(hold));
+  // The add never runs: the next java held is the one of the next test,
+  // and config.json never gets it (see below).
+}
+
 TEST_F(DeskLive, ClosingTheWindowWhileACommandRunsEndsTheProgramOnceItReturned) {
   const Window window = main_window();
   ASSERT_NE(window, 0u);
@@ -336,6 +353,7 @@ TEST_F(DeskLive, ClosingTheWindowWhileACommandRunsEndsTheProgramOnceItReturned) 
   ASSERT_TRUE(config["versions"].contains("added")) << config.dump(2);
   EXPECT_EQ(config["versions"]["added"]["path"], run.slow2);
   EXPECT_TRUE(config["versions"].contains("slow"));
+  EXPECT_FALSE(config["versions"].contains("dropped")) << "an add of the document before the reload ran";
 }
 
 }  // namespace
