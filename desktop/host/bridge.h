@@ -51,10 +51,6 @@ class Bridge {
   // once when none does). Messages after this are ignored.
   void close(std::function<void()> then);
 
-  // Application commands handed to the command thread whose reply has not
-  // come back yet (waiting or running).
-  std::size_t commands_in_flight() const { return in_flight_; }
-
  private:
   void run_host_command(const std::string& name, const nlohmann::json& args, const Responder& respond);
   void queue(Responder respond, std::function<CommandReply()> work);
@@ -70,7 +66,7 @@ class Bridge {
   std::shared_ptr<std::uint64_t> document_ = std::make_shared<std::uint64_t>(0);
   std::map<std::uint64_t, Responder> replies_due_;  // by command number
   std::uint64_t next_command_ = 0;
-  std::size_t in_flight_ = 0;
+  std::size_t in_flight_ = 0;  // handed to the command thread, reply not back yet
   bool closed_ = false;
   std::function<void()> after_close_;
   // Lets a reply posted by the command thread find this bridge, or not.

@@ -97,9 +97,11 @@ class BridgeTest : public ::testing::Test {
     bridge_.receive(label, source, text, [this](std::string message) { replies_.push_back(std::move(message)); });
   }
 
-  // Runs the main queue until every command handed over has come back.
-  bool settle() {
-    return main_.run_until([this] { return bridge_.commands_in_flight() == 0; });
+  // Runs the main queue until the page has `count` replies. Replies come
+  // back in the order the commands ran, so once a reply is there, whatever
+  // the commands before it gave back has been handled.
+  bool replies_reach(std::size_t count) {
+    return main_.run_until([this, count] { return replies_.size() >= count; });
   }
 
   std::vector<std::string> ran() {
@@ -136,13 +138,12 @@ TEST_F(BridgeTest, CommandsRunOffTheMainThreadOneAtATimeInArrivalOrder) {
   ASSERT_TRUE(hold_.wait_entered());
   // The first holds the command thread, not this one: this thread goes on,
   // and what came after waits.
-  EXPECT_EQ(bridge_.commands_in_flight(), 3u);
   main_.run_posted();
   EXPECT_TRUE(replies_.empty());
   EXPECT_EQ(ran(), std::vector<std::string>{"app_hold"});
 
   hold_.release();
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(replies_reach(3));
   EXPECT_EQ(ran(), (std::vector<std::string>{"app_hold", "app_second", "app_third"}));
   EXPECT_EQ(most_at_once_, 1);
   EXPECT_FALSE(on_main_thread_);
@@ -162,10 +163,12 @@ TEST_F(BridgeTest, MessagesFromAnotherWindowOrOriginAreRefusedAtOnce) {
       {"other", kPage},
   };
   for (const auto& sender : refused) send(R"({"id":3,"cmd":"app_first"})", sender.source, sender.label);
-  EXPECT_EQ(bridge_.commands_in_flight(), 0u);
   const std::string expected = R"({"id":3,"ok":false,"error":)" + json(refused_sender_text()).dump() + "}";
   EXPECT_EQ(replies_, std::vector<std::string>(std::size(refused), expected));
-  EXPECT_TRUE(ran().empty());
+  // Barrier: a command sent after them is the only one that ran.
+  send(R"({"cmd":"app_last"})");
+  ASSERT_TRUE(replies_reach(std::size(refused) + 1));
+  EXPECT_EQ(ran(), std::vector<std::string>{"app_last"});
 }
 
 TEST_F(BridgeTest, RepliesCarryTheirRequestsId) {
@@ -173,7 +176,7 @@ TEST_F(BridgeTest, RepliesCarryTheirRequestsId) {
   send(R"({"id":42,"cmd":"nope"})");
   send(R"({"id":44,"cmd":"app_throw"})");
   send("{\"id\":43,\"cmd\":\"app_first\",\"args\":" + std::string(200, '[') + std::string(200, ']') + "}");
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(replies_reach(4));
   EXPECT_EQ(replies_, (std::vector<std::string>{
                           // The unreadable message is answered at once, before the commands ran.
                           R"({"id":43,"ok":false,"error":"Malformed request to the desk"})",
@@ -197,7 +200,7 @@ TEST_F(BridgeTest, GrantedHostCommandsRunAtOnceOnTheMainThreadRefusedOnesInTheir
                           R"({"ok":false,"error":"The desk gave no reply"})",
                       }));
   hold_.release();
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(replies_reach(4));
   EXPECT_EQ(replies_, (std::vector<std::string>{
                           R"({"ok":true,"value":"Pick"})",
                           R"({"ok":false,"error":"The desk gave no reply"})",
@@ -214,8 +217,8 @@ TEST_F(BridgeTest, ANewDocumentGetsNothingTheDocumentBeforeAsked) {
   bridge_.document_started();  // a reload: the new document counts from 1 again
   send(R"({"id":1,"cmd":"app_new"})");
   hold_.release();
-  ASSERT_TRUE(settle());
-  later_({true, "\"late\""});  // the facility answers the old document at last
+  ASSERT_TRUE(replies_reach(1));  // the new document's, after what the old one's command gave back
+  later_({true, "\"late\""});     // the facility answers the old document at last
   later_ = nullptr;
   // What waited never ran; what ran, and the facility, answered nobody.
   EXPECT_EQ(ran(), (std::vector<std::string>{"app_hold", "app_new"}));
@@ -240,7 +243,7 @@ TEST_F(BridgeTest, ACloseWaitsForTheCommandRunningDropsTheRestAndSendsNothing) {
 
 TEST_F(BridgeTest, ACloseWithNothingRunningEndsAtOnce) {
   send(R"({"cmd":"app_first"})");
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(replies_reach(1));
   bool ended = false;
   bridge_.close([&] { ended = true; });
   EXPECT_TRUE(ended);
