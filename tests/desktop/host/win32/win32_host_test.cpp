@@ -323,6 +323,49 @@ TEST(Win32Host, StaysLiveWhileACommandRunsAndEndsOnlyOnceItReturned) {
   EXPECT_TRUE(saved_config["versions"].contains("added")) << saved_config.dump(2);
 }
 
+// A switch runs on the command thread; its environment-change broadcast
+// reaches the desk's own window, whose thread answers it.
+TEST(Win32Host, ASwitchOnTheCommandThreadBroadcastsToTheLiveWindow) {
+  const fs::path jdk = fixture_jdk("tarnix switched jdk");
+  static std::atomic<bool> heard{false};
+  static WNDPROC previous = nullptr;
+  HostBuilder builder = HostBuilder::defaults();
+  builder.command_handler([](const CommandRequest& request) { return desktop::dispatch_command(request); });
+  FakeChildView* view = nullptr;
+  std::vector<std::string> replies;
+  builder.on_page_loaded([&](Host& host) {
+    HWND window = win32::main_window(host);
+    previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
+          if (message == WM_SETTINGCHANGE && lp && std::wstring(reinterpret_cast<const wchar_t*>(lp)) == L"Environment")
+            heard = true;
+          return CallWindowProcW(previous, w, message, wp, lp);
+        })));
+    ReplySink sink = [&](std::string reply) {
+      replies.push_back(std::move(reply));
+      if (replies.size() == 2) host.quit(0);
+    };
+    const std::string path = json(win32::narrow(jdk.wstring())).dump();
+    view->events.message_received(kOrigin + "/index.html",
+                                  R"({"id":1,"cmd":"add_jdk","args":{"alias":"switched","path":)" + path + "}}", sink);
+    view->events.message_received(kOrigin + "/index.html", R"({"id":2,"cmd":"use_jdk","args":{"alias":"switched"}})",
+                                  sink);
+  });
+  std::unique_ptr<Host> host = win32::build_host(
+      builder, create_app_context(embedded_page_files()),
+      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
+        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
+        view = made.get();
+        return made;
+      },
+      96);
+  EXPECT_EQ(host->run(), 0);
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0], R"({"id":1,"ok":true,"value":null})");
+  EXPECT_EQ(json::parse(replies[1]).value("ok", false), true) << replies[1];
+  EXPECT_TRUE(heard) << "the window did not get the environment-change broadcast";
+}
+
 TEST(Win32Host, GivesTheViewTheBridgeThenTheFacilitiesScriptsAndThePage) {
   std::vector<std::string> scripts, urls;
   RECT bounds{}, client{};
