@@ -106,16 +106,16 @@ std::vector<Candidate> without_repeats(std::vector<Candidate> all) {
 }
 
 // What the check of one candidate found: no JDK, a JDK whose release file
-// gave its version, or one whose launcher must be asked.
+// gave its record, or one whose launcher must be asked.
 struct Checked {
   bool is_jdk = false;
-  std::optional<ProbeResult> release;
+  std::optional<DiscoveredJdk> jdk;
 };
 
-DiscoveredJdk found_jdk(std::string path, std::optional<ProbeResult> probe,
+DiscoveredJdk found_jdk(const std::string& path, std::optional<ProbeResult> probe,
                         const std::unordered_set<std::string>& configured) {
   DiscoveredJdk jdk;
-  jdk.path = std::move(path);
+  jdk.path = path;
   if (probe) {
     jdk.detected_version = std::move(probe->version);
     jdk.vendor = std::move(probe->vendor);
@@ -171,16 +171,17 @@ std::vector<DiscoveredJdk> discover_jdks() {
   for_each_index(candidates.size(), kCandidatesPerThread, [&](std::size_t i) {
     const Candidate& c = candidates[i];
     if (!(c.known_folder ? check_jdk_programs(c.path) : check_jdk_root(c.path))) return;
-    checked[i] = {true, probe_release(c.path)};
+    checked[i].is_jdk = true;
+    if (auto release = probe_release(c.path)) checked[i].jdk = found_jdk(c.path, std::move(release), configured);
   });
 
   std::vector<DiscoveredJdk> records;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (!checked[i].is_jdk) continue;
-    std::optional<ProbeResult> probe =
-        checked[i].release ? std::move(checked[i].release) : probe_launcher(candidates[i].path);
-    records.push_back(found_jdk(std::move(candidates[i].path), std::move(probe), configured));
+    if (!checked[i].jdk) checked[i].jdk = found_jdk(candidates[i].path, probe_launcher(candidates[i].path), configured);
+    records.push_back(std::move(*checked[i].jdk));
   }
+
   std::sort(records.begin(), records.end(), [](const DiscoveredJdk& a, const DiscoveredJdk& b) {
     if (a.already_configured != b.already_configured) return !a.already_configured;
     return a.path < b.path;

@@ -73,29 +73,6 @@ Result<StoredPath> read_stored_path(RegKey& key, EnvScope scope) {
   return StoredPath{};
 }
 
-Result<std::string> read_path(EnvScope scope) {
-  auto key = open_env(scope, false);
-  if (!key) return pass_error(key);
-  auto stored = read_stored_path(**key, scope);
-  if (!stored) return pass_error(stored);
-  return text::utf16_to_utf8(stored->units);
-}
-
-Result<void> write_java_home(EnvScope scope, const std::string& value) {
-  auto key = open_env(scope, true);
-  if (!key) return pass_error(key);
-  PreparedEnvironment env;
-  env.scope = scope;
-  env.key = std::move(*key);
-  return set_java_home(env, value);
-}
-
-Result<void> write_path(EnvScope scope, const std::string& new_bin, const std::vector<std::string>& configured_bins) {
-  auto env = prepare_environment(scope);
-  if (!env) return pass_error(env);
-  return set_path(*env, new_bin, configured_bins);
-}
-
 bool is_space_unit(char16_t unit) { return text::is_unicode_space(unit); }
 
 }  // namespace
@@ -127,20 +104,6 @@ std::optional<std::string> read_user_java_home() {
   auto key = open_user_environment(false);
   if (!key) return std::nullopt;
   return read_registry_text(**key, "JAVA_HOME");
-}
-
-Result<std::string> read_user_path() { return read_path(EnvScope::User); }
-Result<std::string> read_system_path() { return read_path(EnvScope::System); }
-
-Result<void> write_user_java_home(const std::string& value) { return write_java_home(EnvScope::User, value); }
-Result<void> write_system_java_home(const std::string& value) { return write_java_home(EnvScope::System, value); }
-
-Result<void> write_user_path(const std::string& new_bin, const std::vector<std::string>& configured_bins) {
-  return write_path(EnvScope::User, new_bin, configured_bins);
-}
-
-Result<void> write_system_path(const std::string& new_bin, const std::vector<std::string>& configured_bins) {
-  return write_path(EnvScope::System, new_bin, configured_bins);
 }
 
 std::u16string rewrite_path(std::u16string_view current, std::string_view new_bin,

@@ -21,14 +21,6 @@ Result<std::unique_ptr<platform::RegKey>> open_user_environment(bool write);
 Result<std::unique_ptr<platform::RegKey>> open_system_environment(bool write);
 
 std::optional<std::string> read_user_java_home();
-// The Path of an environment, empty when there is none. A Path that exists but
-// is not a single text (REG_SZ or REG_EXPAND_SZ) is an error.
-Result<std::string> read_user_path();
-Result<std::string> read_system_path();
-Result<void> write_user_java_home(const std::string& value);
-Result<void> write_system_java_home(const std::string& value);
-Result<void> write_user_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
-Result<void> write_system_path(const std::string& new_bin, const std::vector<std::string>& configured_bins);
 
 // The new Path: `new_bin` first, then the entries of `current`, trimmed,
 // that are not empty and equal neither `new_bin` nor any of

@@ -115,8 +115,6 @@ std::u16string utf16le_units(std::string_view bytes) {
   return units;
 }
 
-std::string utf16le_bytes_to_utf8(std::string_view bytes) { return utf16_to_utf8(utf16le_units(bytes)); }
-
 namespace {
 
 void append_utf16(std::u16string& out, char32_t c) {

@@ -37,7 +37,6 @@ std::string utf8_lossy(std::string_view bytes);
 
 // UTF-16 units to UTF-8, unpaired surrogates replaced by U+FFFD.
 std::string utf16_to_utf8(std::u16string_view s);
-std::string utf16le_bytes_to_utf8(std::string_view bytes);
 
 // The UTF-16 units that little-endian bytes hold; a final odd byte is ignored.
 std::u16string utf16le_units(std::string_view bytes);

@@ -15,6 +15,19 @@
 namespace tarnix {
 namespace {
 
+// One environment's Path rewritten, and its JAVA_HOME set, as a switch does
+// them (apply_environment), on their own.
+Result<void> rewrite_path_of(EnvScope scope, const std::string& new_bin, const std::vector<std::string>& bins) {
+  auto env = prepare_environment(scope);
+  if (!env) return pass_error(env);
+  return set_path(*env, new_bin, bins);
+}
+Result<void> set_java_home_of(EnvScope scope, const std::string& value) {
+  auto env = prepare_environment(scope);
+  if (!env) return pass_error(env);
+  return set_java_home(*env, value);
+}
+
 using platform::RegRoot;
 using testing::FakePlatform;
 
@@ -120,7 +133,7 @@ TEST_F(EnvironmentTest, PathRewriteTable) {
     platform::ScopedPlatform scoped(fake);
     fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
     if (c.old_path) fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", *c.old_path, platform::kRegExpandSz);
-    ASSERT_TRUE(write_user_path(c.new_bin, c.bins).has_value());
+    ASSERT_TRUE(rewrite_path_of(EnvScope::User, c.new_bin, c.bins).has_value());
     EXPECT_EQ(fake.get_reg_text(RegRoot::CurrentUser, kUserKey, "Path"), c.expected);
   }
 }
@@ -139,7 +152,7 @@ TEST_F(EnvironmentTest, PathKeepsItsStringTypeElseExpandSz) {
     platform::ScopedPlatform scoped(fake);
     fake.add_reg_key(RegRoot::CurrentUser, kUserKey);
     if (c.before) fake.set_reg_text(RegRoot::CurrentUser, kUserKey, "Path", "C:\\A", *c.before);
-    ASSERT_TRUE(write_user_path("C:\\jdk\\bin", {}).has_value());
+    ASSERT_TRUE(rewrite_path_of(EnvScope::User, "C:\\jdk\\bin", {}).has_value());
     auto v = fake.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
     ASSERT_TRUE(v);
     EXPECT_EQ(v->type, c.after);
@@ -164,7 +177,8 @@ TEST_F(EnvironmentTest, ForeignEntriesKeepTheirUnitsExactly) {
 
   // The configured bin folder of the third entry holds U+FFFD where the entry
   // holds its unpaired surrogate.
-  ASSERT_TRUE(write_user_path("C:\\jdk21\\bin", {"C:\\jdk17\\bin", "D:\\\xEF\xBF\xBDJDK\\bin"}).has_value());
+  ASSERT_TRUE(
+      rewrite_path_of(EnvScope::User, "C:\\jdk21\\bin", {"C:\\jdk17\\bin", "D:\\\xEF\xBF\xBDJDK\\bin"}).has_value());
   auto v = fake_.get_reg(RegRoot::CurrentUser, kUserKey, "Path");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->type, platform::kRegExpandSz);
@@ -184,7 +198,7 @@ TEST_F(EnvironmentTest, LongPathSurvivesWhole) {
   }
   old_path += ";C:\\jdk17\\bin";
   set_user("Path", old_path, platform::kRegExpandSz);
-  ASSERT_TRUE(write_user_path("C:\\jdk21\\bin", {"C:\\jdk17\\bin", "C:\\jdk21\\bin"}).has_value());
+  ASSERT_TRUE(rewrite_path_of(EnvScope::User, "C:\\jdk21\\bin", {"C:\\jdk17\\bin", "C:\\jdk21\\bin"}).has_value());
   std::string expected = "C:\\jdk21\\bin";
   for (const auto& e : entries) expected += ";" + e;
   EXPECT_EQ(user("Path"), expected);
@@ -205,7 +219,7 @@ TEST_F(EnvironmentTest, PathThatIsNotOneTextFailsAndStaysUntouched) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     fake_.set_reg(RegRoot::CurrentUser, kUserKey, "Path", c.type, c.data);
-    auto r = write_user_path("C:\\jdk\\bin", {});
+    auto r = rewrite_path_of(EnvScope::User, "C:\\jdk\\bin", {});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind(), CoreError::Kind::Registry);
     EXPECT_EQ(error_message(r.error()), "Registry error: Cannot read Path: the value Path has type " +
@@ -218,7 +232,7 @@ TEST_F(EnvironmentTest, PathThatIsNotOneTextFailsAndStaysUntouched) {
 
   fake_.set_reg(RegRoot::LocalMachine, kSystemKey, "Path", platform::kRegDword, std::string("\x07\0\0\0", 4));
   fake_.admin = true;
-  auto s = write_system_path("C:\\jdk\\bin", {});
+  auto s = rewrite_path_of(EnvScope::System, "C:\\jdk\\bin", {});
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().payload(), "Cannot read system Path: the value Path has type 4, not a string type");
   EXPECT_EQ(fake_.get_reg(RegRoot::LocalMachine, kSystemKey, "Path")->type, platform::kRegDword);
@@ -313,7 +327,7 @@ TEST(EnvironmentFaults, SystemPathReadErrorBecomesTheWarning) {
 
 TEST_F(EnvironmentTest, JavaHomeIsAlwaysWrittenAsSz) {
   set_user("JAVA_HOME", "%ProgramFiles%\\Java\\jdk-17", platform::kRegExpandSz);
-  ASSERT_TRUE(write_user_java_home("C:\\jdk21").has_value());
+  ASSERT_TRUE(set_java_home_of(EnvScope::User, "C:\\jdk21").has_value());
   EXPECT_EQ(user_type("JAVA_HOME"), platform::kRegSz);
   EXPECT_EQ(user("JAVA_HOME"), "C:\\jdk21");
 }
@@ -616,17 +630,17 @@ TEST_F(EnvironmentTest, RefusedSwitchesTouchNothing) {
 TEST(EnvironmentKeys, OpenFailuresCarryTheirPrefixes) {
   FakePlatform bare;  // neither environment key exists
   platform::ScopedPlatform scoped(bare);
-  auto u = read_user_path();
+  auto u = open_user_environment(false);
   ASSERT_FALSE(u.has_value());
   EXPECT_EQ(error_message(u.error()),
             "Registry error: Cannot open HKCU\\Environment: " + bare.describe_os_error(platform::kErrorFileNotFound));
-  auto s = read_system_path();
+  auto s = open_system_environment(false);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().payload(), "Cannot open HKLM system environment (run as administrator?): " +
                                      bare.describe_os_error(platform::kErrorFileNotFound));
   EXPECT_EQ(read_user_java_home(), std::nullopt);
   // Writing the machine key while not elevated is refused with access denied.
-  auto w = write_system_java_home("C:\\jdk");
+  auto w = open_system_environment(true);
   ASSERT_FALSE(w.has_value());
   EXPECT_EQ(w.error().payload(), "Cannot open HKLM system environment (run as administrator?): " +
                                      bare.describe_os_error(platform::kErrorAccessDenied));

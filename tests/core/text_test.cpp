@@ -156,7 +156,6 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacement) {
   EXPECT_EQ(utf16_to_utf8(u"\U0001D11E"), "𝄞");
   EXPECT_EQ(utf8_to_utf16("𝄞x"), std::u16string(u"\U0001D11Ex"));
   EXPECT_EQ(utf8_to_utf16("\xFF"), std::nullopt);
-  EXPECT_EQ(utf16le_bytes_to_utf8(std::string("J\0A\0", 4)), "JA");
 }
 
 TEST(Utf16, ValidOnlyWithEverySurrogatePaired) {
