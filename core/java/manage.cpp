@@ -21,26 +21,19 @@ Result<std::vector<ConfiguredJdk>> list_configured() {
   auto config = load_config();
   if (!config) return pass_error(config);
 
-  // The order is decided on the loaded entries, so that each row is built
-  // once, in place, from what the load gave (nothing is copied).
-  std::vector<std::pair<const std::string, JdkEntry>*> order;
-  order.reserve(config->versions.size());
-  for (auto& item : config->versions) order.push_back(&item);
-  // std::string compares its bytes as unsigned values: plain byte order.
-  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-
   std::vector<ConfiguredJdk> rows;
-  rows.reserve(order.size());
-  for (auto* item : order) {
-    JdkEntry& entry = item->second;
-    ConfiguredJdk& row = rows.emplace_back();
-    row.alias = item->first;
-    row.is_current = config->current && *config->current == item->first;
+  for (auto& [alias, entry] : config->versions) {
+    ConfiguredJdk row;
+    row.alias = alias;
+    row.is_current = config->current && *config->current == alias;
     row.is_valid = check_jdk_root(entry.path).has_value();
     row.path = std::move(entry.path);
     row.detected_version = std::move(entry.detected_version);
     row.vendor = std::move(entry.vendor);
+    rows.push_back(std::move(row));
   }
+  // std::string compares its bytes as unsigned values: plain byte order.
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.alias < b.alias; });
   return rows;
 }
 
@@ -60,13 +53,13 @@ Result<void> check_new_alias(std::string_view alias) {
 }
 
 Result<std::string> check_new_folder(std::string_view path) {
-  if (auto ok = refuse_control_characters(path); !ok) return unexpected(ok.error());
-  if (auto ok = check_jdk_root(path); !ok) return unexpected(ok.error());
+  if (auto ok = refuse_control_characters(path); !ok) return pass_error(ok);
+  if (auto ok = check_jdk_root(path); !ok) return pass_error(ok);
   return storable_folder(path);
 }
 
 Result<void> add_alias(const std::string& alias, const std::string& path) {
-  if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
+  if (auto ok = check_new_alias(alias); !ok) return pass_error(ok);
   auto folder = check_new_folder(text::trim_trailing_separators(path));
   if (!folder) return pass_error(folder);
   auto added = add_entry(alias, make_entry(*folder));
@@ -95,9 +88,9 @@ Result<VerifyResult> verify_alias(const std::string& alias) {
   VerifyResult result;
   result.alias = alias;
   result.path_valid = check_jdk_root(entry->path).has_value();
-  const std::string root(text::trim_trailing_separators(entry->path));
-  result.java_version_output = query_version_text(root + "\\bin\\java.exe");
-  result.javac_version_output = query_version_text(root + "\\bin\\javac.exe");
+  const std::string bin = bin_folder_of(entry->path);
+  result.java_version_output = query_version_text(bin + "\\java.exe");
+  result.javac_version_output = query_version_text(bin + "\\javac.exe");
   return result;
 }
 
@@ -124,7 +117,7 @@ Result<DiscoveredAdder> DiscoveredAdder::for_configuration() {
 
 Result<std::string> DiscoveredAdder::add(std::string_view path, const std::string& suggested_alias) {
   std::string alias = unique_alias(suggested_alias, taken_);
-  if (auto ok = check_new_alias(alias); !ok) return unexpected(ok.error());
+  if (auto ok = check_new_alias(alias); !ok) return pass_error(ok);
   auto folder = storable_folder(text::trim_trailing_separators(path));
   if (!folder) return pass_error(folder);
   auto added = add_entry(alias, make_entry(*folder));
