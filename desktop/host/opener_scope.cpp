@@ -63,12 +63,6 @@ bool local_path_allowed(std::string_view path, std::size_t start) {
   return true;
 }
 
-// The last component of a path without trailing separators.
-std::string_view file_name(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string document_types_text() {
   std::string out;
   for (std::size_t i = 0; i < kDocumentTypes.size(); ++i) {
@@ -115,7 +109,7 @@ Expected<OpenRequest, std::string> check_open_target(std::string_view target, co
     case PathKind::Other: return unexpected(refused + ": it is not a file or a folder");
     case PathKind::File: break;
   }
-  if (!is_document_type(file_name(path)))
+  if (!is_document_type(text::last_path_part(path)))
     return unexpected(refused + ": only folders and " + document_types_text() + " files are opened");
   if (facts->executable) return unexpected(refused + ": it would run a program");
   return opens(OpenerTarget::File, target);

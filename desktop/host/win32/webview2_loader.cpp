@@ -8,7 +8,7 @@ namespace tarnix::host::win32 {
 
 namespace {
 
-std::string describe_last_error() { return platform::Win32Platform().describe_os_error(::GetLastError()); }
+std::string describe_last_error() { return platform::describe_system_error(::GetLastError()); }
 
 template <typename Fn>
 Fn find_export(HMODULE module, const char* name) {
@@ -84,7 +84,7 @@ HRESULT WebView2Loader::create_environment(PCWSTR user_data_folder, ICoreWebView
 std::string describe_hresult(HRESULT hr) {
   const auto bits = static_cast<std::uint32_t>(hr);
   const std::uint32_t code = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : bits;
-  return platform::Win32Platform().describe_os_error(code);
+  return platform::describe_system_error(code);
 }
 
 }  // namespace tarnix::host::win32
