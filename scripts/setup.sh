@@ -36,7 +36,8 @@ for part in "${parts[@]}"; do
     page) PKGS+=(nodejs npm) ;;
     tests)
       PKGS+=(openjdk-17-jdk-headless xvfb xauth imagemagick x11-utils
-             chromium clang libclang-rt-14-dev clang-format hyperfine time tmux stress-ng strace valgrind) ;;
+             chromium clang libclang-rt-14-dev clang-format hyperfine time tmux stress-ng strace valgrind
+             inotify-tools) ;;
     *) echo "setup: unknown part '$part' (linux, windows, page, tests)" >&2; exit 2 ;;
   esac
 done

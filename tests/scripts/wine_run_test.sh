@@ -8,7 +8,9 @@ set -euo pipefail
 launcher=$(realpath "$1") runner=$2 wine=$3
 . "$(dirname "$0")/../../scripts/wine_prefix.sh"
 work=$(mktemp -d)
+watch=""
 cleanup() {
+  [ -z "$watch" ] || kill "$watch" 2>/dev/null || true
   wine_prefix_stop  # ends the holder below too
   rm -rf "$work"
 }
@@ -30,6 +32,14 @@ printf '12345' | "$runner" "$wine" "$launcher" --stdin >out 2>err || fail "--std
 # The program (cmd) starts a process that shares its output and never ends,
 # and ends itself. The reader of the run's output pipe sees its end once the
 # program has ended; without the runner it would wait for the holder.
+# The holder moves its process id into holder.pid once it runs: a watch set
+# up before the run tells when that happens.
+coproc WATCH { exec inotifywait -t 120 -e moved_to --include 'holder\.pid$' --format %f "$work" 2>&1; }
+watch=$WATCH_PID
+exec {events}<&"${WATCH[0]}"  # kept when the finished watch takes its own names away
+read -r _ <&"$events"  # Setting up watches.
+read -r established <&"$events"
+[ "$established" = "Watches established." ] || fail "inotifywait: $established"
 "$runner" "$wine" cmd /c start /b "$(windows_path "$launcher")" --hang "$(windows_path "$work/holder.pid")" \
   </dev/null 2>&1 | cat >pipe.out &
 reader=$!
@@ -40,6 +50,7 @@ if kill -0 "$reader" 2>/dev/null; then
 fi
 wait "$reader" || fail "the run ended with status $? (output: $(cat pipe.out))"
 # The holder did start (and runs until the prefix ends): the run ended before it.
-for _ in $(seq 1200); do [ -s holder.pid ] && break; sleep 0.1; done
-[ -s holder.pid ] || fail "the holder never started; the run's output: $(cat pipe.out)"
+moved=""
+read -r moved <&"$events" || true
+[ "$moved" = holder.pid ] && [ -s holder.pid ] || fail "the holder never started; the run's output: $(cat pipe.out)"
 echo "wine_run.sh: ok"
