@@ -38,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/desktop/story/held_machine.h"
 #include "tests/desktop/support/child_process.h"
 
 namespace {
@@ -46,21 +47,13 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 using tarnix::testing::env_or;
+using tarnix::testing::read_file;
 using tarnix::testing::spawn;
 using tarnix::testing::wait_for;
+using tarnix::testing::write_file;
 
 constexpr int kSkipped = 77;
 const std::vector<std::string> kScreens = {"busy_verify", "busy_scan", "busy_probe"};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // A screenshot taken while a java was held.
 struct Shot {
@@ -69,10 +62,7 @@ struct Shot {
 };
 
 struct Run {
-  fs::path root;
-  std::string slow, still;  // the held JDKs' folders
-  int holds = -1;           // a FIFO on which each held java names its own
-  std::string holds_read;   // what came on it and was not taken yet
+  tarnix::testing::HeldMachine machine;  // "still" is its other JDK
   tarnix::testing::Xvfb xvfb;
   std::string setup_error;
   std::mutex output_mutex;
@@ -87,88 +77,28 @@ struct Run {
 
 Run run;
 
-// A JDK without a release file, so that every probe runs its java, which is
-// held until the test lets it go.
-void held_jdk(const std::string& folder, const std::string& launcher, const std::string& version) {
-  fs::create_directories(folder + "/bin");
-  fs::create_symlink(launcher, folder + "/bin/java.exe");
-  fs::create_symlink(launcher, folder + "/bin/javac.exe");
-  write_file(folder + "/bin/java.exe.stderr", "openjdk version \"" + version + "\" 2023-10-17 LTS\n");
-  write_file(folder + "/bin/javac.exe.stdout", "javac " + version + "\n");
-  write_file(folder + "/bin/java.exe.hold", (run.root / "holds").string());
-}
-
-// The machine: "slow", configured and named by the process JAVA_HOME (which
-// a scan reads), and "still", known to nothing, for the commands that change
-// nothing on the page.
-void seed(const std::string& launcher) {
-  char name[] = "/tmp/tarnix-busy-XXXXXX";
-  run.root = mkdtemp(name);
-  // Held open for reading and writing from here on: a java never waits to
-  // say that it is held, and the FIFO never reads as ended.
-  const fs::path holds = run.root / "holds";
-  if (mkfifo(holds.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-  run.holds = open(holds.c_str(), O_RDWR | O_CLOEXEC);
-  if (run.holds < 0) throw std::runtime_error("the FIFO of holds could not be opened");
-  run.slow = (run.root / "jdks/slow-21").string();
-  run.still = (run.root / "jdks/still-17").string();
-  held_jdk(run.slow, launcher, "21.0.1");
-  held_jdk(run.still, launcher, "17.0.9");
-  write_file(run.root / "config/tarnix/config.json",
-             json{{"current", nullptr},
-                  {"versions", {{"slow", {{"path", run.slow}, {"detected_version", "21.0.1"}, {"vendor", nullptr}}}}}}
-                 .dump(2));
-  write_file(run.root / "registry.json", json{{"keys", {{"HKCU\\Environment", json::object()}}}}.dump(2));
-  fs::create_directories(run.root / "cwd");
-  fs::create_directories(run.root / "bin");
-}
-
+// The desk's environment: the machine's, with "slow" as the process
+// JAVA_HOME (which a scan reads); "still" is known to nothing, for the
+// commands that change nothing on the page.
 std::map<std::string, std::string> environment() {
-  return {
-      {"DISPLAY", run.xvfb.display},
-      {"HOME", run.root.string()},
-      {"PATH", (run.root / "bin").string()},  // no java on the desk's own search path
-      {"JAVA_HOME", run.slow},
-      {"XDG_CONFIG_HOME", (run.root / "config").string()},
-      {"XDG_STATE_HOME", (run.root / "state").string()},
-      {"XDG_DATA_HOME", (run.root / "data").string()},
-      {"XDG_CACHE_HOME", (run.root / "cache").string()},
-      {"TARNIX_REGISTRY_FILE", (run.root / "registry.json").string()},
-      {"GDK_BACKEND", "x11"},
-      {"NO_AT_BRIDGE", "1"},
-      {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-  };
+  auto env = run.machine.environment(run.xvfb.display);
+  env["JAVA_HOME"] = run.machine.slow;
+  return env;
 }
 
-// Waits until a held java has named the FIFO it waits on, or until the
-// driver has ended (`driver_end`, its pidfd, is readable then); the FIFO's
-// writing end, or -1. Both wake the wait when they happen; the limit only
-// ends a run that hangs.
+// The writing end of the FIFO that the next held java waits on, and whether
+// it is the still JDK's; -1 when the driver ended first (its status is then
+// taken) or the guard passed.
 int wait_for_hold(pid_t driver, int driver_end, bool& still) {
-  for (;;) {
-    const std::size_t end = run.holds_read.find('\n');
-    if (end != std::string::npos) {
-      const std::string fifo = run.holds_read.substr(0, end);
-      run.holds_read.erase(0, end + 1);
-      still = fifo.rfind(run.still + "/", 0) == 0;
-      // The java opens it for reading right after naming it.
-      return open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    pollfd ready[2] = {{run.holds, POLLIN, 0}, {driver_end, POLLIN, 0}};
-    const int rc = poll(ready, 2, 4 * 60 * 1000);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0) return -1;
-    if (ready[0].revents & POLLIN) {
-      char buffer[4096];
-      const ssize_t n = read(run.holds, buffer, sizeof buffer);
-      if (n <= 0) return -1;
-      run.holds_read.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
+  const std::string fifo = run.machine.next_held_fifo(driver_end, std::chrono::minutes(4));
+  if (fifo.empty()) {
     int status = 0;
-    if (waitpid(driver, &status, 0) == driver) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(driver, &status, WNOHANG) == driver) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return -1;
   }
+  still = fifo.rfind(run.machine.other + "/", 0) == 0;
+  // The java opens it for reading right after naming it.
+  return open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
 }
 
 bool screenshot(const fs::path& file) {
@@ -222,17 +152,18 @@ json driver_line(const std::string& kind, std::size_t n) {
 void run_desk() {
   const std::string driver = env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver");
   const fs::path scripts = env_or("TARNIX_STORY_SCRIPTS", "scripts");
-  seed(env_or("TARNIX_STORY_LAUNCHER", "tarnix_story_fake_launcher"));
-  fs::current_path(run.root / "cwd");
+  run.machine.seed("/tmp/tarnix-busy-XXXXXX", env_or("TARNIX_STORY_LAUNCHER", "tarnix_story_fake_launcher"),
+                   "still-17");
+  fs::current_path(run.machine.root / "cwd");
   if (!run.xvfb.start()) {
     run.setup_error = "Xvfb could not be started";
     return;
   }
-  const std::string prelude = read_file(scripts / "helpers.js") + "\nconst SLOW = " + json(run.slow).dump() +
-                              ";\nconst STILL = " + json(run.still).dump() + ";\n";
+  const std::string prelude = read_file(scripts / "helpers.js") + "\nconst SLOW = " + json(run.machine.slow).dump() +
+                              ";\nconst STILL = " + json(run.machine.other).dump() + ";\n";
   std::vector<std::string> argv = {driver, "--timeout", "400"};
   for (const std::string& screen : {std::string("page"), kScreens[0], kScreens[1], kScreens[2]}) {
-    fs::path file = run.root / "scripts" / (screen + ".js");
+    fs::path file = run.machine.root / "scripts" / (screen + ".js");
     write_file(file, prelude + read_file(scripts / (screen + ".js")));
     argv.push_back(file.string());
   }
@@ -268,7 +199,7 @@ void run_desk() {
     bool still = false;
     int fd = wait_for_hold(pid, driver_end, still);
     if (fd < 0) break;
-    fs::path shot = run.root / ("hold-" + std::to_string(i) + (still ? "-still" : "-slow") + ".png");
+    fs::path shot = run.machine.root / ("hold-" + std::to_string(i) + (still ? "-still" : "-slow") + ".png");
     bool taken = screenshot(shot);
     if (!still && !before.empty()) {
       // The screen's busy control, as its script noted it after the still
@@ -294,7 +225,7 @@ void run_desk() {
   }
   close(driver_end);
   // Should the driver have ended while a java was held, that java goes on.
-  for (const std::string& folder : {run.slow, run.still}) {
+  for (const std::string& folder : {run.machine.slow, run.machine.other}) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fs::path(folder) / "bin", error)) {
       if (entry.path().filename().string().rfind("java.exe.hold.", 0) != 0) continue;
@@ -405,14 +336,14 @@ int main(int argc, char** argv) {
   if (run.placeholder) {
     std::cout << "SKIPPED: the desk embeds a page without the screens (the placeholder page?); build desktop/ui "
                  "(npm ci && npm run build) and configure with -DTARNIX_PAGE_DIR=<desktop/ui/dist>\n";
-    fs::remove_all(run.root);
+    fs::remove_all(run.machine.root);
     return kSkipped;
   }
   int result = RUN_ALL_TESTS();
   if (result == 0) {
-    fs::remove_all(run.root);
-  } else if (!run.root.empty()) {
-    std::cout << "the run's machine and screenshots are kept for a look: " << run.root << "\n";
+    fs::remove_all(run.machine.root);
+  } else if (!run.machine.root.empty()) {
+    std::cout << "the run's machine and screenshots are kept for a look: " << run.machine.root << "\n";
   }
   return result;
 }

@@ -38,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/desktop/story/held_machine.h"
 #include "tests/desktop/support/child_process.h"
 
 namespace {
@@ -46,21 +47,13 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 using tarnix::testing::env_or;
+using tarnix::testing::read_file;
 using tarnix::testing::spawn;
 using tarnix::testing::wait_for;
+using tarnix::testing::write_file;
 
 // A guard against a run that hangs, never a measure.
 constexpr auto kGuard = std::chrono::minutes(2);
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // The X server as a window manager sees it: the pings it sends a window and
 // their answers, its closing of a window, and the window's end.
@@ -140,10 +133,7 @@ class WindowManager {
 };
 
 struct Run {
-  fs::path root;
-  std::string slow, slow2;  // the held JDKs: configured, and to be added
-  int holds = -1;           // a FIFO on which each held java names its own
-  std::string holds_read;
+  tarnix::testing::HeldMachine machine;  // its other JDK is the one to be added
   tarnix::testing::Xvfb xvfb;
   pid_t driver = -1;
   int driver_end = -1;  // its pidfd
@@ -155,70 +145,14 @@ struct Run {
 
 Run run;
 
-void held_jdk(const std::string& folder, const std::string& launcher, const std::string& version) {
-  fs::create_directories(folder + "/bin");
-  fs::create_symlink(launcher, folder + "/bin/java.exe");
-  fs::create_symlink(launcher, folder + "/bin/javac.exe");
-  write_file(folder + "/bin/java.exe.stderr", "openjdk version \"" + version + "\" 2023-10-17 LTS\n");
-  write_file(folder + "/bin/javac.exe.stdout", "javac " + version + "\n");
-  write_file(folder + "/bin/java.exe.hold", (run.root / "holds").string());
-}
-
-void seed(const std::string& launcher) {
-  char name[] = "/tmp/tarnix-live-XXXXXX";
-  run.root = mkdtemp(name);
-  const fs::path holds = run.root / "holds";
-  if (mkfifo(holds.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-  run.holds = open(holds.c_str(), O_RDWR | O_CLOEXEC);
-  if (run.holds < 0) throw std::runtime_error("the FIFO of holds could not be opened");
-  run.slow = (run.root / "jdks/slow-21").string();
-  run.slow2 = (run.root / "jdks/slow-17").string();
-  held_jdk(run.slow, launcher, "21.0.1");
-  held_jdk(run.slow2, launcher, "17.0.9");
-  write_file(run.root / "config/tarnix/config.json",
-             json{{"current", nullptr},
-                  {"versions", {{"slow", {{"path", run.slow}, {"detected_version", "21.0.1"}, {"vendor", nullptr}}}}}}
-                 .dump(2));
-  write_file(run.root / "registry.json", json{{"keys", {{"HKCU\\Environment", json::object()}}}}.dump(2));
-  fs::create_directories(run.root / "cwd");
-  fs::create_directories(run.root / "bin");
-}
-
-std::map<std::string, std::string> environment() {
-  return {
-      {"DISPLAY", run.xvfb.display},
-      {"HOME", run.root.string()},
-      {"PATH", (run.root / "bin").string()},
-      {"XDG_CONFIG_HOME", (run.root / "config").string()},
-      {"XDG_STATE_HOME", (run.root / "state").string()},
-      {"XDG_DATA_HOME", (run.root / "data").string()},
-      {"XDG_CACHE_HOME", (run.root / "cache").string()},
-      {"TARNIX_REGISTRY_FILE", (run.root / "registry.json").string()},
-      {"GDK_BACKEND", "x11"},
-      {"NO_AT_BRIDGE", "1"},
-      {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-  };
-}
+std::map<std::string, std::string> environment() { return run.machine.environment(run.xvfb.display); }
 
 // The writing end of the FIFO on which the next held java waits, once it has
 // named it; -1 when the driver ended first or the guard passed.
 int next_hold() {
-  for (;;) {
-    const std::size_t end = run.holds_read.find('\n');
-    if (end != std::string::npos) {
-      const std::string fifo = run.holds_read.substr(0, end);
-      run.holds_read.erase(0, end + 1);
-      return open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    pollfd ready[2] = {{run.holds, POLLIN, 0}, {run.driver_end, POLLIN, 0}};
-    const int rc = poll(ready, 2, static_cast<int>(std::chrono::milliseconds(kGuard).count()));
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0 || !(ready[0].revents & POLLIN)) return -1;
-    char buffer[4096];
-    const ssize_t n = read(run.holds, buffer, sizeof buffer);
-    if (n <= 0) return -1;
-    run.holds_read.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string fifo =
+      run.machine.next_held_fifo(run.driver_end, std::chrono::duration_cast<std::chrono::milliseconds>(kGuard));
+  return fifo.empty() ? -1 : open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
 }
 
 // Lets the held java go on; false when it was not held any more (the desk's
@@ -257,8 +191,9 @@ class DeskLive : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     signal(SIGPIPE, SIG_IGN);
-    seed(env_or("TARNIX_STORY_LAUNCHER", "tarnix_story_fake_launcher"));
-    fs::current_path(run.root / "cwd");
+    run.machine.seed("/tmp/tarnix-live-XXXXXX", env_or("TARNIX_STORY_LAUNCHER", "tarnix_story_fake_launcher"),
+                     "slow-17");
+    fs::current_path(run.machine.root / "cwd");
     ASSERT_TRUE(run.xvfb.start()) << "Xvfb could not be started";
     const fs::path scripts = env_or("TARNIX_STORY_SCRIPTS", "scripts");
     std::vector<std::string> argv = {env_or("TARNIX_DESK_DRIVER", "tarnix_desk_driver"), "--timeout", "400"};
@@ -267,9 +202,9 @@ class DeskLive : public ::testing::Test {
         argv.push_back(step);
         continue;
       }
-      const fs::path file = run.root / "scripts" / (std::string(step) + ".js");
-      write_file(file,
-                 "const SLOW2 = " + json(run.slow2).dump() + ";\n" + read_file(scripts / (std::string(step) + ".js")));
+      const fs::path file = run.machine.root / "scripts" / (std::string(step) + ".js");
+      write_file(file, "const SLOW2 = " + json(run.machine.other).dump() + ";\n" +
+                           read_file(scripts / (std::string(step) + ".js")));
       argv.push_back(file.string());
     }
     int out_pipe[2];
@@ -298,7 +233,7 @@ class DeskLive : public ::testing::Test {
     if (run.driver > 0) wait_for(run.driver, 60);
     if (run.driver_end >= 0) close(run.driver_end);
     run.xvfb.stop();
-    if (!::testing::Test::HasFailure()) fs::remove_all(run.root);
+    if (!::testing::Test::HasFailure()) fs::remove_all(run.machine.root);
   }
 
   static Window main_window() {
@@ -348,10 +283,10 @@ TEST_F(DeskLive, ClosingTheWindowWhileACommandRunsEndsTheProgramOnceItReturned) 
   EXPECT_TRUE(running) << "the program ended while the add ran";
   EXPECT_EQ(wait_for(run.driver, 120), 0) << run.output;
   run.driver = -1;
-  json config = json::parse(read_file(run.root / "config/tarnix/config.json"), nullptr, false);
+  json config = json::parse(read_file(run.machine.root / "config/tarnix/config.json"), nullptr, false);
   ASSERT_FALSE(config.is_discarded()) << "config.json is not whole";
   ASSERT_TRUE(config["versions"].contains("added")) << config.dump(2);
-  EXPECT_EQ(config["versions"]["added"]["path"], run.slow2);
+  EXPECT_EQ(config["versions"]["added"]["path"], run.machine.other);
   EXPECT_TRUE(config["versions"].contains("slow"));
   EXPECT_FALSE(config["versions"].contains("dropped")) << "an add of the document before the reload ran";
 }
