@@ -47,6 +47,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/desktop/support/child_process.h"
+#include "tests/desktop/support/text_files.h"
 
 namespace {
 
@@ -56,18 +57,10 @@ namespace fs = std::filesystem;
 constexpr int kSkipped = 77;
 
 using tarnix::testing::env_or;
+using tarnix::testing::read_file;
 using tarnix::testing::spawn;
 using tarnix::testing::wait_for;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using tarnix::testing::write_file;
 
 json read_json(const fs::path& path) {
   if (!fs::exists(path)) return nullptr;

@@ -139,6 +139,19 @@ class FakeChildView final : public win32::ChildWebView {
   std::function<void()> loaded_;
 };
 
+// The host with the program's page files on a fake view, at 96 dpi; `view`
+// names the view once the host has made it.
+std::unique_ptr<Host> build_fake_host(const HostBuilder& builder, FakeChildView*& view) {
+  return win32::build_host(
+      builder, create_app_context(embedded_page_files()),
+      [&view](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
+        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
+        view = made.get();
+        return made;
+      },
+      96);
+}
+
 TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
   const DWORD main_thread = GetCurrentThreadId();
   std::vector<std::string> ran, replies;
@@ -175,14 +188,7 @@ TEST(Win32Host, RunsThePageThroughItsLoopOneRequestAtATimeInArrivalOrder) {
     script = view->events.page_file_requested(kOrigin + "/versions?x=1");
   });
 
-  std::unique_ptr<Host> host = win32::build_host(
-      builder, create_app_context(embedded_page_files()),
-      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
-        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
-        view = made.get();
-        return made;
-      },
-      96);
+  std::unique_ptr<Host> host = build_fake_host(builder, view);
   EXPECT_EQ(host->run(), 7);
 
   EXPECT_FALSE(handler_on_main_thread) << "a command ran on the window's thread";
@@ -294,14 +300,7 @@ TEST(Win32Host, StaysLiveWhileACommandRunsAndEndsOnlyOnceItReturned) {
       SetEvent(release);
     });
   });
-  std::unique_ptr<Host> host = win32::build_host(
-      builder, create_app_context(embedded_page_files()),
-      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
-        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
-        view = made.get();
-        return made;
-      },
-      96);
+  std::unique_ptr<Host> host = build_fake_host(builder, view);
   const int status = host->run();
   loop_ended = true;
   if (user.joinable()) user.join();
@@ -351,14 +350,7 @@ TEST(Win32Host, ASwitchOnTheCommandThreadBroadcastsToTheLiveWindow) {
     view->events.message_received(kOrigin + "/index.html", R"({"id":2,"cmd":"use_jdk","args":{"alias":"switched"}})",
                                   sink);
   });
-  std::unique_ptr<Host> host = win32::build_host(
-      builder, create_app_context(embedded_page_files()),
-      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
-        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
-        view = made.get();
-        return made;
-      },
-      96);
+  std::unique_ptr<Host> host = build_fake_host(builder, view);
   EXPECT_EQ(host->run(), 0);
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(replies[0], R"({"id":1,"ok":true,"value":null})");
@@ -380,14 +372,7 @@ TEST(Win32Host, GivesTheViewTheBridgeThenTheFacilitiesScriptsAndThePage) {
     GetClientRect(win32::main_window(host), &client);
     host.quit(0);
   });
-  std::unique_ptr<Host> host = win32::build_host(
-      builder, create_app_context(embedded_page_files()),
-      [&](HWND parent, WebViewEvents& events, std::function<void()> loaded) {
-        auto made = std::make_unique<FakeChildView>(parent, events, std::move(loaded));
-        view = made.get();
-        return made;
-      },
-      96);
+  std::unique_ptr<Host> host = build_fake_host(builder, view);
   EXPECT_EQ(host->run(), 0);
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_EQ(scripts[0], webview2_bridge_script());
